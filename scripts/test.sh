@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the normal build,
+# the AddressSanitizer + UndefinedBehaviorSanitizer build, and a bounded run
+# of every fuzzer over its committed seeds.
+#   FUZZ_SECONDS (default 20) bounds each fuzzer; SKIP_ASAN=1 / SKIP_FUZZ=1 skip a stage.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+echo "== normal build"
+"$root/scripts/build.sh" release
+(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+
+if [ "${SKIP_ASAN:-0}" != 1 ]; then
+  echo "== sanitizer build"
+  "$root/scripts/build.sh" asan
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs")
+  unset ASAN_OPTIONS UBSAN_OPTIONS
+fi
+
+if [ "${SKIP_FUZZ:-0}" != 1 ] && ls "$root"/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
+  echo "== fuzzing"
+  "$root/scripts/build.sh" fuzz
+  "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"
+fi
+echo "all tests passed"

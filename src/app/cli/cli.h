@@ -1,0 +1,27 @@
+// The headless command kvorlan-calc: each subcommand is one function that
+// takes its NAME=VALUE arguments and prints one JSON object.
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+namespace kvorlan::cli {
+
+// A usage error: exit status 2 with the reason on standard error.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Splits NAME=VALUE; throws UsageError for an argument without '='.
+std::pair<QString, QString> splitAssignment(const QString& argument);
+
+// Writes the object as one line of UTF-8 JSON to standard output.
+void printJson(const QJsonObject& object);
+QJsonValue textOrNull(const std::optional<QString>& text);
+
+int runCost(const QStringList& arguments);
+
+} // namespace kvorlan::cli

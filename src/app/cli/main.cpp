@@ -1,0 +1,43 @@
+// kvorlan-calc: the calculations of the program without its windows, for
+// estimators who quote from scripts.
+#include "app/cli/cli.h"
+
+#include "platform/failure.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* kUsage =
+    "usage: kvorlan-calc cost [NAME=VALUE ...]\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Fonts and pictures need a GUI application; no window is ever shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    try {
+        if (command == u"cost")
+            return kvorlan::cli::runCost(args);
+        std::fprintf(stderr, "unknown command \"%s\"\n%s", command.toUtf8().constData(), kUsage);
+        return 2;
+    } catch (const kvorlan::cli::UsageError& e) {
+        std::fprintf(stderr, "%s\n%s", e.what(), kUsage);
+        return 2;
+    } catch (const kvorlan::Failure& f) {
+        std::fprintf(stdout, "%s: %s\n", f.kind().toUtf8().constData(), f.message().toUtf8().constData());
+        return 1;
+    }
+}

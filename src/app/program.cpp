@@ -1,0 +1,37 @@
+#include "app/program.h"
+
+#include "costing/ui/main_window.h"
+#include "platform/failure.h"
+#include "platform/ui/qt_platform.h"
+#include "settings/message_table.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <exception>
+
+namespace kvorlan {
+
+int runProgram(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kvorlan"));
+    QtPlatform qtPlatform;
+    setPlatform(&qtPlatform);
+    try {
+        MessageTable::restoreBuiltIn();
+        TForm1 form1;
+        form1.exec();
+    } catch (const Failure& failure) {
+        std::printf("%s: %s\n", failure.kind().toUtf8().constData(), failure.message().toUtf8().constData());
+        setPlatform(nullptr);
+        return 1;
+    } catch (const std::exception& e) {
+        std::printf("Exception: %s\n", e.what());
+        setPlatform(nullptr);
+        return 1;
+    }
+    setPlatform(nullptr);
+    return 0;
+}
+
+} // namespace kvorlan

@@ -1,0 +1,7 @@
+#include "costing/ui/main_window.h"
+
+namespace kvorlan {
+
+TForm1::TForm1(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("Form1")); }
+
+} // namespace kvorlan

@@ -1,0 +1,48 @@
+// Canvas over a QPainter: draws on a QImage (the picture boxes, the clipboard)
+// or on a PDF page.
+#pragma once
+
+#include "drawing/canvas.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QPen>
+
+namespace kvorlan {
+
+class PainterCanvas : public Canvas {
+public:
+    // painter must be active for the lifetime of this canvas.
+    explicit PainterCanvas(QPainter& painter);
+
+    void setPenWidth(int width) override;
+    void setPenStyle(PenStyle style) override;
+    void setPenColor(const QColor& color) override;
+    void setBrushColor(const QColor& color) override;
+    void setBrushClear() override;
+    void setFontSize(int points) override;
+    void fillRect(int x1, int y1, int x2, int y2) override;
+    void moveTo(int x, int y) override;
+    void lineTo(int x, int y) override;
+    void polygon(const std::array<QPoint, 4>& points) override;
+    void textOut(int x, int y, const QString& text) override;
+    int textWidth(const QString& text) override;
+    void drawImage(int x, int y, const QImage& image) override;
+    QPoint penPosition() const override { return position_; }
+
+private:
+    void applyPen();
+
+    QPainter& painter_;
+    int penWidth_ = 1;
+    PenStyle penStyle_ = PenStyle::Solid;
+    QColor penColor_ = Qt::black;
+    QColor brushColor_ = Qt::white;
+    bool brushClear_ = false;
+    QPoint position_;
+};
+
+// A white image of the given size, the empty picture of a picture box.
+QImage blankPicture(int width, int height);
+
+} // namespace kvorlan

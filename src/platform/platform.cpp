@@ -1,0 +1,51 @@
+#include "platform/platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+namespace kvorlan {
+namespace {
+
+class HeadlessPlatform : public Platform {
+public:
+    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+    bool askYesNo(const QString&) override { return false; }
+    std::optional<QString> askSaveFileName(const QString&, const QString&) override { return std::nullopt; }
+    void openDocument(const QString&) override {}
+    QString clipboardText() override { return clipboard_; }
+    void setClipboardText(const QString& text) override { clipboard_ = text; }
+    void setClipboardImage(const QImage&) override {}
+    QString programDirectory() override
+    {
+        return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    }
+    QString currentDirectory() override { return QDir::currentPath(); }
+
+private:
+    QString clipboard_;
+};
+
+HeadlessPlatform& headless()
+{
+    static HeadlessPlatform instance;
+    return instance;
+}
+
+Platform* installed = nullptr;
+
+} // namespace
+
+Platform& platform() { return installed ? *installed : headless(); }
+
+Platform* setPlatform(Platform* p)
+{
+    Platform* previous = installed;
+    installed = p;
+    return previous;
+}
+
+QString currentDirFile(const QString& name) { return QDir(platform().currentDirectory()).filePath(name); }
+QString programDirFile(const QString& name) { return QDir(platform().programDirectory()).filePath(name); }
+
+} // namespace kvorlan

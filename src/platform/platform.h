@@ -1,0 +1,46 @@
+// Everything that blocks or reaches outside the process: message and question
+// boxes, save dialogs, opening a document, the clipboard and the directories.
+// The program installs the Qt implementation; tests install a fake that
+// records and answers, so no test opens a modal box or a viewer.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace kvorlan {
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // A modal message box with one button.
+    virtual void showMessage(const QString& text) = 0;
+    // A modal question with Yes and No; true for Yes.
+    virtual bool askYesNo(const QString& text) = 0;
+    // A modal save dialog; nullopt when the user cancels.
+    virtual std::optional<QString> askSaveFileName(const QString& defaultName, const QString& filter) = 0;
+    // Has the operating system open a document in its viewer.
+    virtual void openDocument(const QString& path) = 0;
+    virtual QString clipboardText() = 0;
+    virtual void setClipboardText(const QString& text) = 0;
+    virtual void setClipboardImage(const QImage& image) = 0;
+    // Folder of the executable (palletize.ini, guide.docx, the downloaded update).
+    virtual QString programDirectory() = 0;
+    // Folder in which data.txt, prlist.txt and the language files live.
+    virtual QString currentDirectory() = 0;
+};
+
+// The installed implementation. Before one is installed a headless one is in
+// force: messages go to standard error, questions are answered No, dialogs
+// are cancelled, documents are not opened.
+Platform& platform();
+// Installs p (not owned) and returns the previous one; nullptr restores the
+// headless one.
+Platform* setPlatform(Platform* p);
+
+// Paths in the two directories.
+QString currentDirFile(const QString& name);
+QString programDirFile(const QString& name);
+
+} // namespace kvorlan

@@ -1,0 +1,22 @@
+// The platform of the running program: Qt message boxes, file dialogs, the
+// desktop's document viewer and the system clipboard.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace kvorlan {
+
+class QtPlatform : public Platform {
+public:
+    void showMessage(const QString& text) override;
+    bool askYesNo(const QString& text) override;
+    std::optional<QString> askSaveFileName(const QString& defaultName, const QString& filter) override;
+    void openDocument(const QString& path) override;
+    QString clipboardText() override;
+    void setClipboardText(const QString& text) override;
+    void setClipboardImage(const QImage& image) override;
+    QString programDirectory() override;
+    QString currentDirectory() override;
+};
+
+} // namespace kvorlan

@@ -1,0 +1,99 @@
+#include "settings/message_table.h"
+
+#include <array>
+
+namespace kvorlan {
+namespace {
+
+const std::array<const char16_t*, MessageTable::Count> kBuiltIn = {
+    u"Гофролист",
+    u"Гофрорулон",
+    u"Гофроящик",
+    u"Технологическая карта №",
+    u"Профиль картона",
+    u"Марка картона",
+    u"Партия заказа",
+    u"Вид упаковки",
+    u"в пачке, шт.",
+    u"стрип-лента, м.",
+    u"уголок, шт.", // 10
+    u"поддон, шт",
+    u"Ст-ть доставки",
+    u"Ст-ть 1 изделия",
+    u"Ст-ть штанц-формы",
+    u"Адрес доставки",
+    u"Стоимость заказа, руб. в т.ч. НДС 20%",
+    u"Схема развертки",
+    u"Согласовано",
+    u"Исполнитель",
+    u"Заказчик", // 20
+    u"М.П.",
+    u"Длина,",
+    u"Ширина,",
+    u"ящика",
+    u"листа",
+    u" мм",
+    u"Стоимость",
+    u"на 1",
+    u"ящик",
+    u"лист", // 30
+    u"доставки",
+    u"упаковки",
+    u"печати",
+    u"картона в",
+    u"ящике",
+    u"листе",
+    u"(без отхода)",
+    u"(с отходом)",
+    u"Итого стоимость",
+    u"Не могу сохранить данные", // 40
+    u"Ошибка получения даты",
+    u"Ошибка чтения файла данных!",
+    u"", // 43: reserved, never shown
+    u"На лист не укладывается ни одной заготовки!",
+    u"Укажите размер партии заказа!",
+    u"гофро",
+    u"рулона",
+    u"Неверные параметры ящика!",
+    u"Для вставки размеров ящика в буфере должен быть текст формата: длина х ширина х высота",
+    u"Стрейч-плёнка", // 50
+    u"Всего в укладке",
+    u"пачек",
+    u"слоёв по",
+    u"Свесы",
+    u"по длине",
+    u"по ширине",
+    u"Количество поддонов:",
+    u"", // 58
+};
+
+std::array<QString, MessageTable::Count>& table()
+{
+    static std::array<QString, MessageTable::Count> current = [] {
+        std::array<QString, MessageTable::Count> t;
+        for (int i = 0; i < MessageTable::Count; ++i)
+            t[i] = QString::fromUtf16(kBuiltIn[i]);
+        return t;
+    }();
+    return current;
+}
+
+} // namespace
+
+QString MessageTable::text(int n) { return n >= 0 && n < Count ? table()[n] : QString(); }
+
+void MessageTable::replace(int n, const QString& text)
+{
+    if (n >= 0 && n < Count)
+        table()[n] = text;
+}
+
+void MessageTable::restoreBuiltIn()
+{
+    for (int i = 0; i < Count; ++i)
+        table()[i] = builtIn(i);
+}
+
+QString MessageTable::builtIn(int n) { return n >= 0 && n < Count ? QString::fromUtf16(kBuiltIn[n]) : QString(); }
+
+} // namespace kvorlan

@@ -1,0 +1,15 @@
+// Test runner of the pure logic. A QGuiApplication is needed for fonts and
+// images on the offscreen platform; no widget exists here.
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+#include "support/fake_platform.h"
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new kvorlan::test::FakePlatformEnvironment);
+    return RUN_ALL_TESTS();
+}

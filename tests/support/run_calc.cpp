@@ -1,0 +1,35 @@
+#include "support/run_calc.h"
+
+#include "support/fake_platform.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+
+namespace kvorlan::test {
+
+#ifndef KVORLAN_CALC
+#define KVORLAN_CALC ""
+#endif
+
+CalcRun runCalc(const QStringList& arguments, const QString& workingDirectory)
+{
+    CalcRun run;
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory.isEmpty() ? fakePlatform().currentDir : workingDirectory);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QString::fromUtf8(KVORLAN_CALC), arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.standardOutput = process.readAllStandardOutput();
+    run.standardError = process.readAllStandardError();
+    run.json = QJsonDocument::fromJson(run.standardOutput).object();
+    return run;
+}
+
+} // namespace kvorlan::test

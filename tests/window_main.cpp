@@ -1,0 +1,15 @@
+// Test runner of the windows: a real QApplication on the offscreen platform,
+// with the platform seam replaced so that no modal box or viewer opens.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "support/fake_platform.h"
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new kvorlan::test::FakePlatformEnvironment);
+    return RUN_ALL_TESTS();
+}
