@@ -66,23 +66,23 @@ TEST(PriceList, FileFromAnInstallationIsRewrittenByteForByte)
     EXPECT_EQ(bytesOf(scratchList()), bytesOf(fixture()) + QByteArray("\xd1 \xd2" "23 41\r\n"));
 }
 
-TEST(PriceList, AFailedSaveLeavesTheListAndSaysWhy)
+TEST(PriceList, AFailedSaveSaysWhyAndLeavesTheOldList)
 {
-    const QString dir = test::fakePlatform().currentDir + QStringLiteral("/locked");
-    QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/prlist.txt");
-    ASSERT_TRUE(writeTextLines(path, {QStringLiteral("В Т21 34.67")}));
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(dir).isWritable())
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    // A folder that cannot take the file: the save fails naming it.
+    const QString missing = test::fakePlatform().currentDir + QStringLiteral("/no such folder/prlist.txt");
     try {
-        savePrice(PriceChoice{false, QStringLiteral("С"), QStringLiteral("Т21")}, QStringLiteral("40"), path);
+        savePrice(PriceChoice{false, QStringLiteral("С"), QStringLiteral("Т21")}, QStringLiteral("40"), missing);
         ADD_FAILURE() << "no failure";
     } catch (const Failure& f) {
-        EXPECT_TRUE(f.message().contains(path));
+        EXPECT_TRUE(f.message().contains(missing));
     }
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(readTextLines(path), QStringList{QStringLiteral("В Т21 34.67")});
+    // A list that cannot be replaced (a folder stands in its way of the rename) stays as it was.
+    const QString blocked = test::fakePlatform().currentDir + QStringLiteral("/blocked");
+    QDir().mkpath(blocked + QStringLiteral("/prlist.txt/inside"));
+    EXPECT_THROW(savePrice(PriceChoice{true, QStringLiteral("80 гр"), QStringLiteral("50 м")}, QStringLiteral("1"),
+                           blocked + QStringLiteral("/prlist.txt")),
+                 Failure);
+    EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/prlist.txt/inside")).isDir());
 }
 
 TEST(BoardChoices, GradeAndLayersStayInStepWithLookUpsInOrder)
