@@ -1,3 +1,5 @@
+#include "platform/text_file.h"
+#include "support/fake_platform.h"
 #include "support/run_calc.h"
 
 #include <QJsonArray>
@@ -46,4 +48,15 @@ TEST(CostCommand, UsageErrors)
         EXPECT_FALSE(run.standardError.isEmpty()) << bad;
         EXPECT_TRUE(run.standardOutput.isEmpty()) << bad;
     }
+}
+
+TEST(CostCommand, KindSwitchLooksUpThePriceListOfTheCurrentDirectory)
+{
+    const QString dir = kvorlan::test::fakePlatform().currentDir;
+    ASSERT_TRUE(kvorlan::writeTextLines(dir + QStringLiteral("/prlist.txt"), {QStringLiteral("В Т21 100")}));
+    const auto run = runCalc({QStringLiteral("cost"), QStringLiteral("type=2"), QStringLiteral("height=")}, dir);
+    ASSERT_EQ(run.exitCode, 0);
+    // 300 x 200 sheet at 100 per m2: 6.00 without waste.
+    EXPECT_EQ(run.json[QStringLiteral("results")].toObject()[QStringLiteral("boardCostNet")].toString(), QStringLiteral("6"));
+    EXPECT_EQ(run.json[QStringLiteral("type")].toInt(), 0);
 }
