@@ -11,6 +11,7 @@
 
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -45,13 +46,11 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     if (!QFontInfo(font).exactMatch())
         font.setStretch(QFont::SemiCondensed);
     setFont(font);
-    for (QLabel* label : findChildren<QLabel*>())
-        if (label != ui_->Image1)
-            label->adjustSize();
+    autoSizeLabels();
     resize(1171, 714);
 
     // Nine tabs share the 541 px of the tab control: tighter tabs keep them all in view.
-    ui_->PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
+    ui_->PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
     ui_->ComboBox1->addItems(kindItems());
     ui_->ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ui_->ComboBox1->setCurrentIndex(-1);
@@ -188,7 +187,8 @@ void TForm1::setInputs(const CostInputs& in)
 void TForm1::Button1Click()
 {
     Hooks hooks(*this);
-    applyResults(calculateCost(gatherInputs(), hooks));
+    const CostResults results = calculateCost(gatherInputs(), hooks);
+    applyResults(results);
 }
 
 void TForm1::applyResults(const CostResults& r)
@@ -210,11 +210,20 @@ void TForm1::applyResults(const CostResults& r)
     }
     if (r.totalCaption)
         ui_->Label31->setText(*r.totalCaption);
+    autoSizeLabels();
     if (r.message) {
         platform().showMessage(*r.message);
         if (r.focusOrder)
             ui_->Edit10->setFocus();
     }
+}
+
+// Labels take the width of their text, as the captions and results change.
+void TForm1::autoSizeLabels()
+{
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label != ui_->Image1)
+            label->adjustSize();
 }
 
 void TForm1::clearPicture()
@@ -281,6 +290,7 @@ void TForm1::ComboBox1Change()
     for (const QString& name : boardControlNames())
         if (auto* w = findChild<QWidget*>(name))
             w->setVisible(layout.boardShown);
+    autoSizeLabels();
 }
 
 BoardChoices TForm1::boardState() const
@@ -353,12 +363,12 @@ void TForm1::resizeEvent(QResizeEvent* event)
     const int dw = width() - 1171;
     const int dh = height() - 714;
     for (const Anchor& a : anchors_) {
-        QRect g = a.design;
-        if (a.stretch)
-            g.setSize(QSize(std::max(1, g.width() + dw), std::max(1, g.height() + dh)));
-        else
-            g.translate(a.right ? dw : 0, a.bottom ? dh : 0);
-        a.widget->setGeometry(g);
+        if (a.stretch) {
+            a.widget->setGeometry(QRect(a.design.topLeft(), QSize(std::max(1, a.design.width() + dw),
+                                                                  std::max(1, a.design.height() + dh))));
+        } else {
+            a.widget->move(a.design.topLeft() + QPoint(a.right ? dw : 0, a.bottom ? dh : 0));
+        }
     }
 }
 

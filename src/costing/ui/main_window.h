@@ -66,6 +66,7 @@ private:
     void runBoardHandler(void (BoardChoices::*handler)());
     void applyResults(const CostResults& results);
     static QImage blankPictureOf(const QSize& size);
+    void autoSizeLabels();
     void clearPicture();
     void showPicture();
     void setUpAnchors();
