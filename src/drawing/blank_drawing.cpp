@@ -283,7 +283,12 @@ BlankDrawing my_paint(Canvas& canvas, QSize picture, long double L, long double 
         const long double tw = canvas.textWidth(s);
         pen.text(px(x4 + (cp + w / 2) / 2 - tw / 2), yB + 20, s);
     }
-    const auto leftOf = [&](i64 y, const QString& s) { pen.text(x0 - 20 - canvas.textWidth(s), y, s); };
+    // Right-aligned 20 pixels left of the blank; a text too wide for the margin
+    // (a flap of 10 m and more) starts at the picture's left edge instead of
+    // being cut off by it, its white box over the dimension line.
+    const auto leftOf = [&](i64 y, const QString& s) {
+        pen.text(std::max<i64>(0, x0 - 20 - canvas.textWidth(s)), y, s);
+    };
     leftOf(px(y0 + (b + w) / 4), half((B0 + W0) / 2));
     leftOf(px(y0 + (b + h + 2 * w) / 2), half(H0 + W0));
     leftOf(px(yB - (b + w) / 4), half((B0 + W0) / 2));
