@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QLineF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,8 @@ PainterCanvas::PainterCanvas(QPainter& painter) : painter_(painter)
 {
     const QPaintDevice* device = painter_.device();
     device_ = device ? QRect(0, 0, device->width(), device->height()) : QRect(0, 0, 1 << 20, 1 << 20);
+    // On a PDF page a line one unit wide is 1/100 inch, not the printer's finest hairline.
+    vectorPage_ = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Pdf;
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setBrush(QBrush(brushColor_));
     QFont font(drawingFontFamily());
@@ -74,7 +77,11 @@ void PainterCanvas::applyPen()
     }
     // Only solid lines are drawn wider than one unit.
     const bool wide = penWidth_ > 1 && (penStyle_ == PenStyle::Solid || penStyle_ == PenStyle::Clear);
-    if (wide) {
+    if (vectorPage_) {
+        pen.setWidth(wide ? penWidth_ : 1);
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+    } else if (wide) {
         pen.setWidth(penWidth_);
         pen.setCapStyle(Qt::SquareCap);
         pen.setJoinStyle(Qt::MiterJoin);

@@ -9,7 +9,8 @@
 // until setFontSize, so the window and the headless command draw the same
 // picture whatever the desktop's own font is. Coordinates far outside the
 // device (a sheet that runs past the picture's bottom by kilometres) are
-// clipped here, before they reach Qt's fixed-point rasteriser.
+// clipped here, before they reach Qt's fixed-point rasteriser. On a PDF page
+// every line is at least one unit (1/100 inch) wide.
 #pragma once
 
 #include "drawing/canvas.h"
@@ -46,6 +47,7 @@ private:
 
     QPainter& painter_;
     QRect device_;
+    bool vectorPage_ = false;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;
     QColor penColor_ = Qt::black;
