@@ -176,6 +176,9 @@ QByteArray renderPdfPage(const std::function<void(Canvas&)>& draw, const QString
         PainterCanvas canvas(painter);
         canvas.setBrushClear();
         canvas.setFontSize(12);
+        // The table's cells were laid out for a narrower face than DejaVu Sans:
+        // at four fifths of its width the longest labels fit their 160 units.
+        canvas.setFontStretch(80);
         draw(canvas);
     }
     return pdf;

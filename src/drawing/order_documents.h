@@ -4,7 +4,8 @@
 //
 // The page is A4 portrait drawn at 100 units per inch (826 x 1169 units, origin
 // top-left, y downward); a position is the top-left corner of a text. Texts
-// are 12-point DejaVu Sans, embedded, on a transparent background.
+// are 12-point DejaVu Sans narrowed to 80 % of its width (so the longest labels
+// fit their table cells), embedded, on a transparent background.
 #pragma once
 
 #include "costing/cost_calculation.h"

@@ -132,6 +132,13 @@ void PainterCanvas::setFontSize(int points)
     painter_.setFont(font);
 }
 
+void PainterCanvas::setFontStretch(int percent)
+{
+    QFont font = painter_.font();
+    font.setStretch(std::clamp(percent, 50, 200));
+    painter_.setFont(font);
+}
+
 void PainterCanvas::fillRect(int x1, int y1, int x2, int y2)
 {
     if (brushClear_)
@@ -181,7 +188,12 @@ void PainterCanvas::textOut(int x, int y, const QString& text)
 
 int PainterCanvas::textWidth(const QString& text) { return painter_.fontMetrics().horizontalAdvance(text); }
 
-void PainterCanvas::drawImage(int x, int y, const QImage& image) { painter_.drawImage(QPoint(x, y), image); }
+void PainterCanvas::drawImage(int x, int y, const QImage& image)
+{
+    // Line drawings: a PDF page keeps them lossless instead of JPEG-compressing them.
+    painter_.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter_.drawImage(QPoint(x, y), image);
+}
 
 QImage blankPicture(int width, int height)
 {

@@ -42,6 +42,10 @@ public:
     void drawImage(int x, int y, const QImage& image) override;
     QPoint penPosition() const override { return position_; }
 
+    // Narrows the font to percent of its normal width (100: normal), keeping
+    // its height; a narrow face of the family is used where one is installed.
+    void setFontStretch(int percent);
+
 private:
     void applyPen();
 
