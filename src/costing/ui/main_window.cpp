@@ -2,7 +2,9 @@
 
 #include "costing/board_choices.h"
 #include "costing/price_list.h"
+#include "drawing/order_documents.h"
 #include "drawing/painter_canvas.h"
+#include "drawing/picture_hooks.h"
 #include "platform/ui/handler.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/up_down.h"
@@ -18,9 +20,11 @@
 namespace kvorlan {
 
 // What the calculation asks of the window while it runs.
-class TForm1::Hooks : public CostHooks {
+class TForm1::Hooks : public PictureHooks {
 public:
-    explicit Hooks(TForm1& form) : form_(form) {}
+    explicit Hooks(TForm1& form) : PictureHooks(form.ui_->Image1->size()), form_(form) {}
+
+    bool drew = false;
 
     void switchToSheet(CostInputs& inputs) override
     {
@@ -29,8 +33,19 @@ public:
         form_.ComboBox1Change();
         inputs = form_.gatherInputs();
     }
-    void drawBox(const BoxBlank&) override { form_.clearPicture(); }
-    void drawSheet(long double, long double) override { form_.clearPicture(); }
+    void drawBox(const BoxBlank& blank) override
+    {
+        PictureHooks::drawBox(blank);
+        drew = true;
+    }
+    void drawSheet(long double L, long double B) override
+    {
+        PictureHooks::drawSheet(L, B);
+        drew = true;
+    }
+
+protected:
+    void restoreWindow() override { form_.showNormal(); }
 
 private:
     TForm1& form_;
@@ -74,6 +89,8 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     connect(ui_->Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
     connect(ui_->Button2, &QPushButton::clicked, this, [this] { runHandler([this] { Button2Click(); }); });
     connect(ui_->Button3, &QPushButton::clicked, this, [this] { runHandler([this] { Button3Click(); }); });
+    connect(ui_->Button4, &QPushButton::clicked, this, [this] { runHandler([this] { Button4Click(); }); });
+    connect(ui_->Button5, &QPushButton::clicked, this, [this] { runHandler([this] { Button5Click(); }); });
     connect(ui_->Button6, &QPushButton::clicked, this, [this] { runHandler([this] { Button6Click(); }); });
     connect(ui_->ComboBox1, &QComboBox::activated, this, [this] { runHandler([this] { ComboBox1Change(); }); });
     connect(ui_->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -188,6 +205,10 @@ void TForm1::Button1Click()
 {
     Hooks hooks(*this);
     const CostResults results = calculateCost(gatherInputs(), hooks);
+    if (hooks.drew) {
+        picture_ = hooks.picture();
+        showPicture();
+    }
     applyResults(results);
 }
 
@@ -252,6 +273,92 @@ void TForm1::Button3Click()
 {
     if (openPacking_)
         openPacking_();
+}
+
+MainWindowTexts TForm1::documentTexts()
+{
+    MainWindowTexts t;
+    t.fields = gatherInputs();
+    t.numitemsText = ui_->Edit15->text();
+    t.kindText = ui_->ComboBox1->currentText();
+    const auto item = [](const RadioGroup* g) -> std::optional<QString> {
+        if (g->itemIndex() < 0)
+            return std::nullopt;
+        return g->itemText();
+    };
+    t.profileItem = item(ui_->RadioGroup1);
+    t.gradeItem = item(ui_->RadioGroup2);
+    t.layersItem = item(ui_->RadioGroup3);
+    t.label1 = ui_->Label1->text();
+    t.label2 = ui_->Label2->text();
+    t.label3 = ui_->Label3->text();
+    t.label4 = ui_->Label4->text();
+    t.label5 = ui_->Label5->text();
+    t.label6 = ui_->Label6->text();
+    t.radioGroup1 = ui_->RadioGroup1->title();
+    t.radioGroup2 = ui_->RadioGroup2->title();
+    t.radioGroup3 = ui_->RadioGroup3->title();
+    t.label36 = ui_->Label36->text();
+    t.label37 = ui_->Label37->text();
+    t.label48 = ui_->Label48->text();
+    t.label21 = ui_->Label21->text();
+    t.label51 = ui_->Label51->text();
+    t.label40 = ui_->Label40->text();
+    t.label42 = ui_->Label42->text();
+    t.label12 = ui_->Label12->text();
+    t.label13 = ui_->Label13->text();
+    t.label14 = ui_->Label14->text();
+    t.label38 = ui_->Label38->text();
+    t.label54 = ui_->Label54->text();
+    t.label49 = ui_->Label49->text();
+    t.label41 = ui_->Label41->text();
+    t.label43 = ui_->Label43->text();
+    t.label15 = ui_->Label15->text();
+    t.label16 = ui_->Label16->text();
+    t.label17 = ui_->Label17->text();
+    t.label39 = ui_->Label39->text();
+    t.label55 = ui_->Label55->text();
+    t.label50 = ui_->Label50->text();
+    t.label34 = ui_->Label34->text();
+    t.label47 = ui_->Label47->text();
+    return t;
+}
+
+// The save dialogs offer the name chosen last time, or the default name.
+static std::optional<QString> askDocumentName(QString& last, const QString& defaultName)
+{
+    auto name = platform().askSaveFileName(last.isEmpty() ? defaultName : last, QStringLiteral("PDF (*.pdf)"));
+    if (!name)
+        return std::nullopt;
+    if (!name->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        *name += QStringLiteral(".pdf");
+    last = *name;
+    return name;
+}
+
+void TForm1::Button4Click()
+{
+    const auto name = askDocumentName(lastReportName_, QStringLiteral("Отчет.pdf"));
+    if (!name)
+        return;
+    const MainWindowTexts texts = documentTexts();
+    saveAndOpenDocument(*name, [&](const QString& path, QString* error) { return SavePDF(path, texts, picture_, error); });
+}
+
+void TForm1::Button5Click()
+{
+    const auto name = askDocumentName(lastChartName_, QStringLiteral("Техкарта.pdf"));
+    if (!name)
+        return;
+    const MainWindowTexts texts = documentTexts();
+    const auto runPacking = [this]() -> PackingFigures {
+        if (!runPackingForChart_)
+            throw Failure(QStringLiteral("Exception"), QStringLiteral("Окно упаковки недоступно"));
+        return runPackingForChart_();
+    };
+    saveAndOpenDocument(*name, [&](const QString& path, QString* error) {
+        return SaveTechChart(path, texts, runPacking, todayShortDate(), picture_, error);
+    });
 }
 
 void TForm1::Button6Click()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "costing/cost_calculation.h"
+#include "drawing/order_documents.h"
 
 #include <QDialog>
 #include <QImage>
@@ -41,11 +42,17 @@ public:
     const QImage& picture() const { return picture_; }
     // What Button3 "Расчитать" does (opens the packing window); set by the program.
     void setPackingWindowOpener(std::function<void()> opener) { openPacking_ = std::move(opener); }
+    // Runs the packing window's calculation for the chart and returns its figures.
+    void setPackingRunner(std::function<PackingFigures()> runner) { runPackingForChart_ = std::move(runner); }
+    // What the documents read of the window now.
+    MainWindowTexts documentTexts();
 
     // Event handlers, by the names of the controls and events.
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    void Button4Click();
+    void Button5Click();
     void Button6Click();
     void ComboBox1Change();
     void RadioGroup1Click();
@@ -74,6 +81,8 @@ private:
     std::unique_ptr<Ui::TForm1> ui_;
     QImage picture_;
     std::function<void()> openPacking_;
+    std::function<PackingFigures()> runPackingForChart_;
+    QString lastReportName_, lastChartName_;
     struct Anchor {
         QWidget* widget;
         QRect design;
