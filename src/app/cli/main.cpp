@@ -31,6 +31,8 @@ int main(int argc, char** argv)
     try {
         if (command == u"cost")
             return kvorlan::cli::runCost(args);
+        if (command == u"packing")
+            return kvorlan::cli::runPacking(args);
         std::fprintf(stderr, "unknown command \"%s\"\n%s", command.toUtf8().constData(), kUsage);
         return 2;
     } catch (const kvorlan::cli::UsageError& e) {
