@@ -19,8 +19,8 @@ std::int64_t palletsForOrder(std::int32_t orderQty, const QString& batch, const 
     const std::int64_t boxesPerPallet = std::int64_t(readWholeNumber(batch)) * readWholeNumber(quantity);
     if (boxesPerPallet == 0)
         throw Failure(QStringLiteral("EZeroDivide"),
-                      QStringLiteral("Division by zero: %1 boxes in a pack × %2 packs on a pallet make 0 boxes on a pallet")
-                          .arg(batch, quantity));
+            QStringLiteral("Division by zero: %1 boxes in a pack × %2 packs on a pallet make 0 boxes on a pallet")
+                .arg(batch, quantity));
     return std::int64_t(std::ceil(double(orderQty) / double(boxesPerPallet)));
 }
 

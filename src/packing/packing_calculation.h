@@ -12,9 +12,9 @@ namespace kvorlan {
 // The texts written into the result labels, in the order they are written.
 // A field left empty was not written (its label keeps its previous text).
 struct PackingResults {
-    std::optional<QString> palletCount;   // Label12: whole number
+    std::optional<QString> palletCount; // Label12: whole number
     std::optional<QString> costPerPallet; // Label13: money, general form
-    std::optional<QString> costPerOrder;  // Label14: money, general form
+    std::optional<QString> costPerOrder; // Label14: money, general form
     // The message the calculation stopped with.
     std::optional<QString> message;
 };

@@ -13,16 +13,16 @@ int runPacking(const QStringList& arguments)
     PackingInputs inputs;
     QString order = QStringLiteral("14000"); // the main window's built-in order quantity
     const std::map<QString, QString*> fields = {
-        {QStringLiteral("pallete"), &inputs.pallete},
-        {QStringLiteral("batch"), &inputs.batch},
-        {QStringLiteral("quantity"), &inputs.quantity},
-        {QStringLiteral("stretchprice"), &inputs.stretchprice},
-        {QStringLiteral("stretch"), &inputs.stretch},
-        {QStringLiteral("cornerprice"), &inputs.cornerprice},
-        {QStringLiteral("corners"), &inputs.corners},
-        {QStringLiteral("stripprice"), &inputs.stripprice},
-        {QStringLiteral("strip"), &inputs.strip},
-        {QStringLiteral("order"), &order},
+        { QStringLiteral("pallete"), &inputs.pallete },
+        { QStringLiteral("batch"), &inputs.batch },
+        { QStringLiteral("quantity"), &inputs.quantity },
+        { QStringLiteral("stretchprice"), &inputs.stretchprice },
+        { QStringLiteral("stretch"), &inputs.stretch },
+        { QStringLiteral("cornerprice"), &inputs.cornerprice },
+        { QStringLiteral("corners"), &inputs.corners },
+        { QStringLiteral("stripprice"), &inputs.stripprice },
+        { QStringLiteral("strip"), &inputs.strip },
+        { QStringLiteral("order"), &order },
     };
     for (const QString& argument : arguments) {
         const auto [name, value] = splitAssignment(argument);
