@@ -23,5 +23,6 @@ void printJson(const QJsonObject& object);
 QJsonValue textOrNull(const std::optional<QString>& text);
 
 int runCost(const QStringList& arguments);
+int runPallet(const QStringList& arguments);
 
 } // namespace kvorlan::cli
