@@ -11,7 +11,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: kvorlan-calc cost [NAME=VALUE ...]\n";
+    "usage: kvorlan-calc cost [NAME=VALUE ...]\n"
+    "       kvorlan-calc pallet [NAME=VALUE ...] [--scheme FILE.png]\n";
 
 } // namespace
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
             return kvorlan::cli::runCost(args);
         if (command == u"packing")
             return kvorlan::cli::runPacking(args);
+        if (command == u"pallet")
+            return kvorlan::cli::runPallet(args);
         std::fprintf(stderr, "unknown command \"%s\"\n%s", command.toUtf8().constData(), kUsage);
         return 2;
     } catch (const kvorlan::cli::UsageError& e) {
