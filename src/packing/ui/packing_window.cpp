@@ -8,6 +8,7 @@
 #include "ui_packing_window.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace kvorlan {
@@ -18,10 +19,17 @@ TForm2::TForm2(MainWindowLink& mainWindow, QWidget* parent)
     , mainWindow_(mainWindow)
 {
     ui_->setupUi(this);
-    QFont tahoma(QStringLiteral("Tahoma"));
+    // Tahoma 11 px; where it is missing a narrow face keeps the captions
+    // clear of the fields beside them.
+    QFont tahoma;
+    tahoma.setFamilies({ QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed") });
     tahoma.setPixelSize(11);
     setFont(tahoma);
     setFixedSize(705, 294);
+    // Captions take the width of their text; the result labels keep theirs.
+    for (QLabel* caption : { ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4, ui_->Label5, ui_->Label6, ui_->Label7,
+             ui_->Label8, ui_->Label9, ui_->Label10, ui_->Label11, ui_->Label15 })
+        caption->adjustSize();
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     connect(ui_->Button3, &QPushButton::clicked, this, &TForm2::Button3Click);

@@ -28,9 +28,15 @@ TSDIAppForm::TSDIAppForm(QWidget* parent)
     , ui_(std::make_unique<Ui::TSDIAppForm>())
 {
     ui_->setupUi(this);
-    QFont system = font();
+    QFont system;
+    system.setFamilies({ QStringLiteral("System"), QStringLiteral("DejaVu Sans Condensed") });
     system.setPixelSize(13);
     setFont(system);
+    // Captions take the width of their text.
+    for (QLabel* caption :
+        { ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label18, ui_->Label4, ui_->Label5, ui_->Label6, ui_->Label7,
+            ui_->Label8, ui_->Label13, ui_->Label14, ui_->Label15, ui_->Label20, ui_->Label17, ui_->Label16 })
+        caption->adjustSize();
     ui_->FormLayout->setSizeConstraint(QLayout::SetFixedSize);
 
     edits_ = { ui_->MaskEdit1, ui_->MaskEdit2, ui_->MaskEdit3, ui_->MaskEdit4, ui_->MaskEdit5, ui_->MaskEdit6,
