@@ -128,9 +128,7 @@ bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched != ui_->Image2) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
-        // Control characters (backspace, the editing shortcuts) pass; every
-        // printable character but a digit is discarded.
-        if (!typed.isEmpty() && typed.front().isPrint() && !(typed.front() >= u'0' && typed.front() <= u'9'))
+        if (!typed.isEmpty() && !MaskEdit2KeyPress(typed.front()))
             return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick && watched == ui_->Image2) {
@@ -138,6 +136,13 @@ bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TSDIAppForm::MaskEdit2KeyPress(QChar typed)
+{
+    // Control characters (backspace, the editing shortcuts) pass; every
+    // printable character but a digit is discarded.
+    return !typed.isPrint() || (typed >= u'0' && typed <= u'9');
 }
 
 void TSDIAppForm::FormShow()

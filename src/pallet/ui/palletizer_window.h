@@ -40,6 +40,10 @@ public:
     QMenuBar* mainMenu() const { return mainMenu_; }
     QMenu* popupMenu() const { return popupMenu_; }
 
+    // The key filter of all fourteen fields: whether a typed character is
+    // taken (digits, backspace and the control characters of editing shortcuts).
+    static bool MaskEdit2KeyPress(QChar typed);
+
 public slots:
     void FormShow();
     void FormClose();
