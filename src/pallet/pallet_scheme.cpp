@@ -314,11 +314,20 @@ LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X,
         return result;
     }
 
-    // Packs of a few pixels or less: whatever is drawn is a mass of black
-    // outlines. Cells of several packs, in the same order, keep the work
-    // bounded and draw that mass.
+    // Packs of a couple of pixels or less: their outlines, a pixel wide, cover
+    // nearly every pixel of the load, which shows as a black mass with a few
+    // yellow specks. Each group is drawn as one black block through all layers.
     result.merged = true;
-    (void)drawBox;
+    const std::int64_t zLoad = T(q * (long double)h);
+    for (const Group& g : groups) {
+        if (g.nOuter <= 0 || g.nInner <= 0)
+            continue;
+        const Box first = g.footprint(l, 0, 0);
+        const Box last = g.footprint(l, g.nOuter - 1, g.nInner - 1);
+        DrawShadedBlock(canvas, pr, Qt::black, first.x1, first.y1, 0, last.x2, last.y2, zLoad);
+        ++result.blocks;
+    }
+    canvas.setPenColor(pen);
     return result;
 }
 
