@@ -95,3 +95,16 @@ static void BM_Scheme_1mmOverhang99999(benchmark::State& s)
     runScheme(s, load(1, 1, 1, 2000, 99999, 99999), SchemeDetail::Bounded);
 }
 BENCHMARK(BM_Scheme_1mmOverhang99999)->Unit(benchmark::kMillisecond);
+
+static void BM_SchemeRotation(benchmark::State& state)
+{
+    long double sum = 0;
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        const Point3 p = rotateForScheme(Point3{(long double)(i % 1200), (long double)(i % 800), (long double)(i % 2000)});
+        sum += p.x + p.y;
+        ++i;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_SchemeRotation);

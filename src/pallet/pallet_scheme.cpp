@@ -27,6 +27,25 @@ std::int64_t T(long double v)
     return std::int64_t(std::truncl(v));
 }
 
+// Truncation toward zero of a long double. Within +-2^62 adding and taking
+// away 1.5 * 2^63 rounds to the nearest whole number in the default rounding
+// mode (the 64-bit mantissa leaves no fraction), which is then stepped toward
+// zero: exact, and free of the control-word switches that truncl and integer
+// conversions cost on every call.
+long double truncTowardZero(long double v)
+{
+    if (!(std::fabs(v) < 4.0e18L))
+        return std::truncl(v);
+    constexpr long double magic = 13835058055282163712.0L; // 1.5 * 2^63
+    volatile long double sum = v + magic; // kept in memory: no folding of the pair
+    long double r = sum - magic;
+    if (v >= 0 && r > v)
+        r -= 1;
+    else if (v < 0 && r < v)
+        r += 1;
+    return r;
+}
+
 struct Rotation {
     long double cosine, sine;
 };
@@ -47,9 +66,9 @@ Point3 rotate(const Point3& p, RotationAxis axis, const Rotation& r)
         out.x = r.cosine * p.x + r.sine * p.z;
         out.z = r.cosine * p.z - r.sine * p.x;
     }
-    out.x = std::truncl(out.x);
-    out.y = std::truncl(out.y);
-    out.z = std::truncl(out.z);
+    out.x = truncTowardZero(out.x);
+    out.y = truncTowardZero(out.y);
+    out.z = truncTowardZero(out.z);
     return out;
 }
 
@@ -167,7 +186,7 @@ QPoint ProjectToScreen(const SchemeProjection& pr, const Point3& p)
     const auto pixel = [](long double v) {
         if (std::isnan(v))
             return 0;
-        return int(std::clamp(std::truncl(v), -1.0e9L, 1.0e9L));
+        return int(std::clamp(truncTowardZero(v), -1.0e9L, 1.0e9L));
     };
     return QPoint(pixel(pr.offsetX + p.x / pr.scale), pixel(pr.offsetY + p.y / pr.scale));
 }
@@ -204,10 +223,18 @@ void DrawShadedBlock(Canvas& canvas, const SchemeProjection& pr, const QColor& p
     const QPoint v0 = project(pr, x1, y1, z1), v2 = project(pr, x2, y1, z2), v3 = project(pr, x2, y1, z1),
                  v4 = project(pr, x1, y2, z1), v5 = project(pr, x1, y2, z2), v6 = project(pr, x2, y2, z2),
                  v7 = project(pr, x2, y2, z1);
+    // The shades of the last pen, kept: blocks come by the thousand in one colour.
+    struct Shades {
+        QRgb pen;
+        QColor light, dark;
+    };
+    static thread_local Shades shades{pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L)};
+    if (shades.pen != pen.rgb())
+        shades = Shades{pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L)};
     canvas.setPenColor(Qt::black);
-    canvas.setBrushColor(scaled(pen, 0.75L));
+    canvas.setBrushColor(shades.light);
     canvas.polygon({v4, v5, v6, v7});
-    canvas.setBrushColor(scaled(pen, 0.5L));
+    canvas.setBrushColor(shades.dark);
     canvas.polygon({v7, v6, v2, v3});
     canvas.setBrushColor(pen);
     canvas.polygon({v0, v4, v7, v3});

@@ -6,6 +6,8 @@
 #include "support/qt_printers.h"
 
 #include <QPainter>
+#include <cmath>
+#include <numbers>
 #include <gtest/gtest.h>
 
 using namespace kvorlan;
@@ -49,6 +51,17 @@ TEST(PalletScheme, RotationsTruncateTowardZero)
     const Point3 s = RotateAboutAxis(Point3{10, 0, 3}, RotationAxis::Y, 30);
     EXPECT_EQ(s.x, 10); // 8.66 + 1.5
     EXPECT_EQ(s.z, -2); // 2.598 - 5
+    // Against the library's truncation, over points of all signs and sizes.
+    for (long double v : {0.0L, 1.0L, -1.0L, 0.5L, -0.5L, 999.999L, -1234.5L, 1e6L, -3e12L, 7e17L, -9e18L, 5e30L}) {
+        for (long double d : {90.0L, 45.0L, -30.0L, 17.0L}) {
+            const long double t = d / 180.0L * std::numbers::pi_v<long double>;
+            const Point3 p{v, v / 3, -v / 7};
+            const Point3 r = RotateAboutAxis(p, RotationAxis::X, d);
+            EXPECT_EQ(r.x, std::truncl(p.x)) << double(v) << " " << double(d);
+            EXPECT_EQ(r.y, std::truncl(std::cos(t) * p.y + std::sin(t) * p.z)) << double(v) << " " << double(d);
+            EXPECT_EQ(r.z, std::truncl(std::cos(t) * p.z - std::sin(t) * p.y)) << double(v) << " " << double(d);
+        }
+    }
     // The view: x goes right and down, y left and down, z straight down.
     const Point3 x = rotateForScheme(Point3{1000, 0, 0});
     const Point3 y = rotateForScheme(Point3{0, 1000, 0});
