@@ -165,8 +165,10 @@ std::int64_t keptInGroup(const Group& g, std::int64_t kOuter, std::int64_t kInne
     return all - hidden;
 }
 
-// Above this many blocks the packs are merged into cells (a few pixels each).
+// Blocks drawn at most (a few microseconds each): first with the margin that
+// keeps the picture pixel-exact, then with the nearest neighbours alone.
 constexpr std::int64_t kBlockBudget = 40000;
+constexpr std::int64_t kApproximateBudget = 60000;
 
 } // namespace
 
@@ -307,21 +309,33 @@ LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X,
     // above - all exist: together they form a solid whose outline encloses the
     // block's with a margin of several pixels.
     const long double scale = pr.scale;
-    const std::int64_t kz = coverSteps(h, scale);
+    std::int64_t kz = 1;
     std::array<std::int64_t, 4> kOuter{}, kInner{};
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        kOuter[g] = coverSteps(groups[g].stepOuter, scale);
-        kInner[g] = coverSteps(groups[g].stepInner, scale);
-    }
-    const std::int64_t fullLayers = std::min(q, kz);
-    std::int64_t kept = 0;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const Group& gr = groups[g];
-        kept = addSat(kept, mulSat(fullLayers, keptInGroup(gr, kOuter[g], kInner[g], false)));
-        kept = addSat(kept, mulSat(q - fullLayers, keptInGroup(gr, kOuter[g], kInner[g], true)));
+    const auto keptBlocks = [&](bool withMargin) {
+        kz = withMargin ? coverSteps(h, scale) : 1;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            kOuter[g] = withMargin ? coverSteps(groups[g].stepOuter, scale) : 1;
+            kInner[g] = withMargin ? coverSteps(groups[g].stepInner, scale) : 1;
+        }
+        const std::int64_t fullLayers = std::min(q, kz);
+        std::int64_t kept = 0;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const Group& gr = groups[g];
+            kept = addSat(kept, mulSat(fullLayers, keptInGroup(gr, kOuter[g], kInner[g], false)));
+            kept = addSat(kept, mulSat(q - fullLayers, keptInGroup(gr, kOuter[g], kInner[g], true)));
+        }
+        return kept;
+    };
+    std::int64_t kept = keptBlocks(true);
+    // Packs of a few pixels: the nearest neighbours alone already cover a block
+    // in the model; the margin is what keeps every last pixel identical, and
+    // without it the picture differs at most in scattered outline pixels.
+    if (kept > kBlockBudget) {
+        kept = keptBlocks(false);
+        result.approximate = true;
     }
 
-    if (kept <= kBlockBudget) {
+    if (kept <= (result.approximate ? kApproximateBudget : kBlockBudget)) {
         for (std::int64_t p = q; p >= 1; --p) {
             const std::int64_t z1 = T((p - 1) * (long double)h), z2 = T(p * (long double)h);
             const bool layerCulled = p > kz;
@@ -345,6 +359,7 @@ LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X,
     // nearly every pixel of the load, which shows as a black mass with a few
     // yellow specks. Each group is drawn as one black block through all layers.
     result.merged = true;
+    result.approximate = true;
     const std::int64_t zLoad = T(q * (long double)h);
     for (const Group& g : groups) {
         if (g.nOuter <= 0 || g.nInner <= 0)
