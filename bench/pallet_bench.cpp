@@ -108,3 +108,11 @@ static void BM_SchemeRotation(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_SchemeRotation);
+
+// A fractional layer width (from an edited settings file) rules out the
+// periodic shortcut: every row count of a kilometre-wide layer is examined.
+static void BM_PlanPallet_FractionalWidth(benchmark::State& s)
+{
+    runPlan(s, load(999983, 1, 1, 1000000, 99999, 99999, 900000, 900000.5));
+}
+BENCHMARK(BM_PlanPallet_FractionalWidth)->Unit(benchmark::kMillisecond);
