@@ -68,28 +68,50 @@ void checkInputs(const PalletLoadInputs& in)
 
 } // namespace
 
+namespace {
+
+// TwoBlockLayerCount with what does not depend on c worked out once.
+struct LayerCounter {
+    LayerCounter(double X, double Y, double a, double b)
+        : Y(Y), a(a), b(b), along(truncCount(X / a)), stripPerRow(truncCount((X - double(along) * a) / b)),
+          crosswisePerRow(truncCount(X / b)), strip(std::min(a, b) <= Y), blockA(Y >= b), blockB(Y >= a)
+    {
+    }
+
+    std::int64_t operator()(std::int64_t c) const
+    {
+        std::int64_t sum = 0;
+        if (strip)
+            sum = addSat(sum, mulSat(truncCount(double(c) * b / a), stripPerRow));
+        if (blockA)
+            sum = addSat(sum, mulSat(c, along));
+        if (blockB)
+            sum = addSat(sum, mulSat(truncCount((Y - double(c) * b) / a), crosswisePerRow));
+        return sum;
+    }
+
+    double Y, a, b;
+    std::int64_t along;           // lengthwise packs in a row of block A
+    std::int64_t stripPerRow;     // crosswise packs in a row of its end strip
+    std::int64_t crosswisePerRow; // packs in a row of block B
+    bool strip, blockA, blockB;
+};
+
+} // namespace
+
 std::int64_t TwoBlockLayerCount(std::int64_t c, double X, double Y, double a, double b)
 {
-    const std::int64_t along = truncCount(X / a); // lengthwise packs in a row of block A
-    std::int64_t sum = 0;
-    if (std::min(a, b) <= Y) {
-        const std::int64_t stripPerRow = truncCount((X - double(along) * a) / b);
-        sum = addSat(sum, mulSat(truncCount(double(c) * b / a), stripPerRow));
-    }
-    if (Y >= b)
-        sum = addSat(sum, mulSat(c, along));
-    if (Y >= a)
-        sum = addSat(sum, mulSat(truncCount((Y - double(c) * b) / a), truncCount(X / b)));
-    return sum;
+    return LayerCounter(X, Y, a, b)(c);
 }
 
 TwoBlockPattern FindTwoBlockPattern(double X, double Y, double H, double a, double b, double h)
 {
     std::int64_t best = 0;
     std::int64_t bestC = 0;
+    const LayerCounter count(X, Y, a, b);
     const auto consider = [&](std::int64_t first, std::int64_t last) {
         for (std::int64_t c = first; c <= last; ++c) {
-            const std::int64_t v = TwoBlockLayerCount(c, X, Y, a, b);
+            const std::int64_t v = count(c);
             if (v >= best) {
                 best = v;
                 bestC = c;
@@ -108,7 +130,7 @@ TwoBlockPattern FindTwoBlockPattern(double X, double Y, double H, double a, doub
     if (!whole || lastC < 2 * period) {
         consider(0, lastC);
     } else {
-        const std::int64_t D = TwoBlockLayerCount(period, X, Y, a, b) - TwoBlockLayerCount(0, X, Y, a, b);
+        const std::int64_t D = count(period) - count(0);
         if (D >= 0)
             consider(lastC - period + 1, lastC);
         else

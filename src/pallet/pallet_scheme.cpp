@@ -27,6 +27,25 @@ std::int64_t T(long double v)
     return std::int64_t(std::truncl(v));
 }
 
+// Truncation toward zero of a long double. Within +-2^62 adding and taking
+// away 1.5 * 2^63 rounds to the nearest whole number in the default rounding
+// mode (the 64-bit mantissa leaves no fraction), which is then stepped toward
+// zero: exact, and free of the control-word switches that truncl and integer
+// conversions cost on every call.
+long double truncTowardZero(long double v)
+{
+    if (!(std::fabs(v) < 4.0e18L))
+        return std::truncl(v);
+    constexpr long double magic = 13835058055282163712.0L; // 1.5 * 2^63
+    volatile long double sum = v + magic; // kept in memory: no folding of the pair
+    long double r = sum - magic;
+    if (v >= 0 && r > v)
+        r -= 1;
+    else if (v < 0 && r < v)
+        r += 1;
+    return r;
+}
+
 struct Rotation {
     long double cosine, sine;
 };
@@ -47,9 +66,9 @@ Point3 rotate(const Point3& p, RotationAxis axis, const Rotation& r)
         out.x = r.cosine * p.x + r.sine * p.z;
         out.z = r.cosine * p.z - r.sine * p.x;
     }
-    out.x = std::truncl(out.x);
-    out.y = std::truncl(out.y);
-    out.z = std::truncl(out.z);
+    out.x = truncTowardZero(out.x);
+    out.y = truncTowardZero(out.y);
+    out.z = truncTowardZero(out.z);
     return out;
 }
 
@@ -146,8 +165,10 @@ std::int64_t keptInGroup(const Group& g, std::int64_t kOuter, std::int64_t kInne
     return all - hidden;
 }
 
-// Above this many blocks the packs are merged into cells (a few pixels each).
+// Blocks drawn at most (a few microseconds each): first with the margin that
+// keeps the picture pixel-exact, then with the nearest neighbours alone.
 constexpr std::int64_t kBlockBudget = 40000;
+constexpr std::int64_t kApproximateBudget = 60000;
 
 } // namespace
 
@@ -167,7 +188,7 @@ QPoint ProjectToScreen(const SchemeProjection& pr, const Point3& p)
     const auto pixel = [](long double v) {
         if (std::isnan(v))
             return 0;
-        return int(std::clamp(std::truncl(v), -1.0e9L, 1.0e9L));
+        return int(std::clamp(truncTowardZero(v), -1.0e9L, 1.0e9L));
     };
     return QPoint(pixel(pr.offsetX + p.x / pr.scale), pixel(pr.offsetY + p.y / pr.scale));
 }
@@ -204,10 +225,18 @@ void DrawShadedBlock(Canvas& canvas, const SchemeProjection& pr, const QColor& p
     const QPoint v0 = project(pr, x1, y1, z1), v2 = project(pr, x2, y1, z2), v3 = project(pr, x2, y1, z1),
                  v4 = project(pr, x1, y2, z1), v5 = project(pr, x1, y2, z2), v6 = project(pr, x2, y2, z2),
                  v7 = project(pr, x2, y2, z1);
+    // The shades of the last pen, kept: blocks come by the thousand in one colour.
+    struct Shades {
+        QRgb pen;
+        QColor light, dark;
+    };
+    static thread_local Shades shades{pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L)};
+    if (shades.pen != pen.rgb())
+        shades = Shades{pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L)};
     canvas.setPenColor(Qt::black);
-    canvas.setBrushColor(scaled(pen, 0.75L));
+    canvas.setBrushColor(shades.light);
     canvas.polygon({v4, v5, v6, v7});
-    canvas.setBrushColor(scaled(pen, 0.5L));
+    canvas.setBrushColor(shades.dark);
     canvas.polygon({v7, v6, v2, v3});
     canvas.setBrushColor(pen);
     canvas.polygon({v0, v4, v7, v3});
@@ -280,21 +309,33 @@ LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X,
     // above - all exist: together they form a solid whose outline encloses the
     // block's with a margin of several pixels.
     const long double scale = pr.scale;
-    const std::int64_t kz = coverSteps(h, scale);
+    std::int64_t kz = 1;
     std::array<std::int64_t, 4> kOuter{}, kInner{};
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        kOuter[g] = coverSteps(groups[g].stepOuter, scale);
-        kInner[g] = coverSteps(groups[g].stepInner, scale);
-    }
-    const std::int64_t fullLayers = std::min(q, kz);
-    std::int64_t kept = 0;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const Group& gr = groups[g];
-        kept = addSat(kept, mulSat(fullLayers, keptInGroup(gr, kOuter[g], kInner[g], false)));
-        kept = addSat(kept, mulSat(q - fullLayers, keptInGroup(gr, kOuter[g], kInner[g], true)));
+    const auto keptBlocks = [&](bool withMargin) {
+        kz = withMargin ? coverSteps(h, scale) : 1;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            kOuter[g] = withMargin ? coverSteps(groups[g].stepOuter, scale) : 1;
+            kInner[g] = withMargin ? coverSteps(groups[g].stepInner, scale) : 1;
+        }
+        const std::int64_t fullLayers = std::min(q, kz);
+        std::int64_t kept = 0;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const Group& gr = groups[g];
+            kept = addSat(kept, mulSat(fullLayers, keptInGroup(gr, kOuter[g], kInner[g], false)));
+            kept = addSat(kept, mulSat(q - fullLayers, keptInGroup(gr, kOuter[g], kInner[g], true)));
+        }
+        return kept;
+    };
+    std::int64_t kept = keptBlocks(true);
+    // Packs of a few pixels: the nearest neighbours alone already cover a block
+    // in the model; the margin is what keeps every last pixel identical, and
+    // without it the picture differs at most in scattered outline pixels.
+    if (kept > kBlockBudget) {
+        kept = keptBlocks(false);
+        result.approximate = true;
     }
 
-    if (kept <= kBlockBudget) {
+    if (kept <= (result.approximate ? kApproximateBudget : kBlockBudget)) {
         for (std::int64_t p = q; p >= 1; --p) {
             const std::int64_t z1 = T((p - 1) * (long double)h), z2 = T(p * (long double)h);
             const bool layerCulled = p > kz;
@@ -314,11 +355,21 @@ LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X,
         return result;
     }
 
-    // Packs of a few pixels or less: whatever is drawn is a mass of black
-    // outlines. Cells of several packs, in the same order, keep the work
-    // bounded and draw that mass.
+    // Packs of a couple of pixels or less: their outlines, a pixel wide, cover
+    // nearly every pixel of the load, which shows as a black mass with a few
+    // yellow specks. Each group is drawn as one black block through all layers.
     result.merged = true;
-    (void)drawBox;
+    result.approximate = true;
+    const std::int64_t zLoad = T(q * (long double)h);
+    for (const Group& g : groups) {
+        if (g.nOuter <= 0 || g.nInner <= 0)
+            continue;
+        const Box first = g.footprint(l, 0, 0);
+        const Box last = g.footprint(l, g.nOuter - 1, g.nInner - 1);
+        DrawShadedBlock(canvas, pr, Qt::black, first.x1, first.y1, 0, last.x2, last.y2, zLoad);
+        ++result.blocks;
+    }
+    canvas.setPenColor(pen);
     return result;
 }
 

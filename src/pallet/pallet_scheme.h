@@ -66,16 +66,20 @@ enum class SchemeDetail {
     // Every block in painter's order (bounded only by the load: tests, benchmarks).
     Full,
     // Blocks certainly covered by later ones are skipped; the picture is the
-    // same pixel for pixel. When even the remaining blocks would be too many
-    // (packs of a few pixels or less), the packs are drawn merged into cells
-    // of a few pixels, which draws the same dark mass of outlines.
+    // same pixel for pixel. When the remaining blocks would be too many (packs
+    // of a few pixels), only the blocks covered by their nearest later
+    // neighbours are skipped, which may differ in scattered outline pixels;
+    // when even those are too many (packs of about two pixels or less, whose
+    // outlines blacken nearly every pixel of the load), each group of packs is
+    // drawn as one black block through all layers: the same dark mass.
     Bounded,
 };
 
 // Packs drawn, for tests and benchmarks.
 struct LoadDrawing {
     std::int64_t blocks = 0;  // DrawShadedBlock calls
-    bool merged = false;      // the packs were merged into cells
+    bool approximate = false; // not the pixel-exact picture (see SchemeDetail::Bounded)
+    bool merged = false;      // the load was drawn as black group blocks
 };
 
 // All layers of the two-block pattern with c lengthwise rows of a x b x h packs,
