@@ -357,3 +357,13 @@ TEST(PalletizerWindow, HelpOpensTheGuideBesideTheProgramEvenWhenMissing)
     const QString guide = QDir(test::fakePlatform().programDir).filePath(QStringLiteral("guide.docx"));
     EXPECT_EQ(test::fakePlatform().openedDocuments, (QStringList { guide, guide }));
 }
+
+TEST(PalletizerWindow, AnUnreadableSettingsFileIsReportedNotFatal)
+{
+    TSDIAppForm form;
+    ASSERT_TRUE(QDir().mkpath(iniPath())); // a folder where the file should be
+    showAndRun(form, [&] { EXPECT_EQ(edit(form, 4)->text(), QStringLiteral("1200")); });
+    // Once on showing, once on closing.
+    ASSERT_EQ(test::fakePlatform().messages.size(), 2);
+    EXPECT_TRUE(test::fakePlatform().messages.first().contains(QStringLiteral("palletize.ini")));
+}
