@@ -23,5 +23,7 @@ void printJson(const QJsonObject& object);
 QJsonValue textOrNull(const std::optional<QString>& text);
 
 int runCost(const QStringList& arguments);
+int runPacking(const QStringList& arguments);
+int runPallet(const QStringList& arguments);
 
 } // namespace kvorlan::cli

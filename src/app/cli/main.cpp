@@ -11,7 +11,12 @@
 namespace {
 
 const char* kUsage =
-    "usage: kvorlan-calc cost [NAME=VALUE ...] [--picture FILE.png]\n";
+    "usage: kvorlan-calc cost [NAME=VALUE ...] [--picture FILE.png]
+"
+    "       kvorlan-calc pallet [NAME=VALUE ...] [--scheme FILE.png]
+"
+    "       kvorlan-calc packing [NAME=VALUE ...]
+";
 
 } // namespace
 
@@ -31,6 +36,10 @@ int main(int argc, char** argv)
     try {
         if (command == u"cost")
             return kvorlan::cli::runCost(args);
+        if (command == u"packing")
+            return kvorlan::cli::runPacking(args);
+        if (command == u"pallet")
+            return kvorlan::cli::runPallet(args);
         std::fprintf(stderr, "unknown command \"%s\"\n%s", command.toUtf8().constData(), kUsage);
         return 2;
     } catch (const kvorlan::cli::UsageError& e) {

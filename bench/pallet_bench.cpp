@@ -1,0 +1,118 @@
+// The palletizer's calculation and scheme, on the worked examples and on the
+// inputs that would freeze a naive implementation.
+#include "pallet/pallet_pattern.h"
+#include "pallet/pallet_scheme.h"
+
+#include "drawing/painter_canvas.h"
+
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+using namespace kvorlan;
+
+namespace {
+
+PalletLoadInputs load(double a, double b, double h, double maxHeight, std::int32_t n, std::int32_t m,
+                      double L = 1200, double W = 800, bool includePallet = false)
+{
+    PalletLoadInputs in;
+    in.packLength = a;
+    in.packWidth = b;
+    in.packHeight = h;
+    in.palletLength = L;
+    in.palletWidth = W;
+    in.maxHeight = maxHeight;
+    in.includePallet = includePallet;
+    in.overhangLengthMax = n;
+    in.overhangWidthMax = m;
+    return in;
+}
+
+void runPlan(benchmark::State& state, const PalletLoadInputs& in)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlanPalletLoad(in));
+}
+
+void runScheme(benchmark::State& state, const PalletLoadInputs& in, SchemeDetail detail)
+{
+    const PalletPlan plan = PlanPalletLoad(in);
+    QImage image = blankPicture(SchemeWidth, SchemeHeight);
+    std::int64_t blocks = 0;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        PainterCanvas canvas(painter);
+        canvas.setPenColor(QColor(255, 255, 0));
+        blocks = DrawPalletScheme(canvas, SchemeWidth, SchemeHeight, plan.effectiveLength, plan.effectiveWidth,
+                                  plan.availableHeight, in.packLength, in.packWidth, in.packHeight,
+                                  plan.lengthwiseRows, QColor(255, 255, 0), detail)
+                     .blocks;
+    }
+    state.counters["blocks"] = double(blocks);
+}
+
+} // namespace
+
+// The worked examples of the pattern search.
+static void BM_PlanPallet_40Packs(benchmark::State& s) { runPlan(s, load(400, 300, 200, 1000, 0, 0)); }
+BENCHMARK(BM_PlanPallet_40Packs);
+static void BM_PlanPallet_Overhang50x30(benchmark::State& s) { runPlan(s, load(410, 300, 200, 1000, 50, 30)); }
+BENCHMARK(BM_PlanPallet_Overhang50x30);
+static void BM_PlanPallet_Exchange(benchmark::State& s) { runPlan(s, load(210, 150, 200, 1000, 20, 10, 800, 1200)); }
+BENCHMARK(BM_PlanPallet_Exchange);
+// Overhang limits of 99999 mm: each scan covers 100000 overhangs.
+static void BM_PlanPallet_Overhang99999(benchmark::State& s) { runPlan(s, load(410, 300, 200, 2000, 99999, 99999)); }
+BENCHMARK(BM_PlanPallet_Overhang99999)->Unit(benchmark::kMillisecond);
+static void BM_PlanPallet_1mmOverhang99999(benchmark::State& s) { runPlan(s, load(1, 1, 1, 2000, 99999, 99999)); }
+BENCHMARK(BM_PlanPallet_1mmOverhang99999)->Unit(benchmark::kMillisecond);
+// Long periods of the row count: a = 99991 and b = 1 are coprime.
+static void BM_PlanPallet_CoprimeOverhang99999(benchmark::State& s)
+{
+    runPlan(s, load(99991, 1, 1, 2000, 99999, 99999));
+}
+BENCHMARK(BM_PlanPallet_CoprimeOverhang99999)->Unit(benchmark::kMillisecond);
+static void BM_PlanPallet_LargestLayerCoprime(benchmark::State& s)
+{
+    runPlan(s, load(999983, 1, 1, 1000000, 0, 0, 1000000, 1000000));
+}
+BENCHMARK(BM_PlanPallet_LargestLayerCoprime)->Unit(benchmark::kMillisecond);
+
+static void BM_Scheme_40Packs(benchmark::State& s) { runScheme(s, load(400, 300, 200, 1000, 0, 0), SchemeDetail::Bounded); }
+BENCHMARK(BM_Scheme_40Packs)->Unit(benchmark::kMillisecond);
+// 1200 x 800 x 2000 of 50 x 50 x 10 mm packs: 76800 packs.
+static void BM_Scheme_50x50x10_Full(benchmark::State& s) { runScheme(s, load(50, 50, 10, 2000, 0, 0), SchemeDetail::Full); }
+BENCHMARK(BM_Scheme_50x50x10_Full)->Unit(benchmark::kMillisecond);
+static void BM_Scheme_50x50x10(benchmark::State& s) { runScheme(s, load(50, 50, 10, 2000, 0, 0), SchemeDetail::Bounded); }
+BENCHMARK(BM_Scheme_50x50x10)->Unit(benchmark::kMillisecond);
+// 20 mm cubes: the largest exact culled drawing on this pallet.
+static void BM_Scheme_20mm(benchmark::State& s) { runScheme(s, load(20, 20, 20, 2000, 0, 0), SchemeDetail::Bounded); }
+BENCHMARK(BM_Scheme_20mm)->Unit(benchmark::kMillisecond);
+// 1 x 1 x 1 mm packs: 1.92 billion packs.
+static void BM_Scheme_1mm(benchmark::State& s) { runScheme(s, load(1, 1, 1, 2000, 0, 0), SchemeDetail::Bounded); }
+BENCHMARK(BM_Scheme_1mm)->Unit(benchmark::kMillisecond);
+static void BM_Scheme_1mmOverhang99999(benchmark::State& s)
+{
+    runScheme(s, load(1, 1, 1, 2000, 99999, 99999), SchemeDetail::Bounded);
+}
+BENCHMARK(BM_Scheme_1mmOverhang99999)->Unit(benchmark::kMillisecond);
+
+static void BM_SchemeRotation(benchmark::State& state)
+{
+    long double sum = 0;
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        const Point3 p = rotateForScheme(Point3{(long double)(i % 1200), (long double)(i % 800), (long double)(i % 2000)});
+        sum += p.x + p.y;
+        ++i;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_SchemeRotation);
+
+// A fractional layer width (from an edited settings file) rules out the
+// periodic shortcut: every row count of a kilometre-wide layer is examined.
+static void BM_PlanPallet_FractionalWidth(benchmark::State& s)
+{
+    runPlan(s, load(999983, 1, 1, 1000000, 99999, 99999, 900000, 900000.5));
+}
+BENCHMARK(BM_PlanPallet_FractionalWidth)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,145 @@
+// kvorlan-calc pallet [NAME=VALUE ...] [--scheme FILE.png]: the palletizer's
+// "Расчет пачки" (when a box is given) and "Расчет", with the result lines and,
+// on request, the scheme picture as the window shows it.
+#include "app/cli/cli.h"
+
+#include "drawing/painter_canvas.h"
+#include "pallet/pack_calculation.h"
+#include "pallet/pallet_calculation.h"
+#include "pallet/pallet_scheme.h"
+#include "platform/failure.h"
+#include "platform/text_file.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <map>
+
+namespace kvorlan::cli {
+namespace {
+
+struct PalletArguments {
+    PackFieldTexts box;
+    PalletFieldTexts pallet;
+    std::optional<QString> schemePath;
+};
+
+PalletArguments parse(const QStringList& arguments)
+{
+    PalletArguments args;
+    std::map<QString, QString*> texts{
+        {QStringLiteral("boxLength"), &args.box.boxLength},
+        {QStringLiteral("boxWidth"), &args.box.boxWidth},
+        {QStringLiteral("boxHeight"), &args.box.boxHeight},
+        {QStringLiteral("profile"), &args.box.profile},
+        {QStringLiteral("boxesPerPack"), &args.box.boxesPerPack},
+        {QStringLiteral("boxes"), &args.box.boxes},
+        {QStringLiteral("packLength"), &args.pallet.packLength},
+        {QStringLiteral("packWidth"), &args.pallet.packWidth},
+        {QStringLiteral("packHeight"), &args.pallet.packHeight},
+        {QStringLiteral("packs"), &args.pallet.packs},
+        {QStringLiteral("palletLength"), &args.pallet.palletLength},
+        {QStringLiteral("palletWidth"), &args.pallet.palletWidth},
+        {QStringLiteral("maxHeight"), &args.pallet.maxHeight},
+        {QStringLiteral("overhangLengthMax"), &args.pallet.overhangLengthMax},
+        {QStringLiteral("overhangWidthMax"), &args.pallet.overhangWidthMax},
+    };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == u"--scheme") {
+            if (i + 1 >= arguments.size())
+                throw UsageError("--scheme needs a file name");
+            args.schemePath = arguments.at(++i);
+            continue;
+        }
+        const auto [name, value] = splitAssignment(argument);
+        if (name == u"includePallet") {
+            if (value != u"0" && value != u"1")
+                throw UsageError("includePallet must be 0 or 1, got \"" + value.toStdString() + "\"");
+            args.pallet.includePallet = value == u"1";
+            continue;
+        }
+        const auto it = texts.find(name);
+        if (it == texts.end())
+            throw UsageError("unknown input \"" + name.toStdString() + "\"");
+        *it->second = value;
+    }
+    return args;
+}
+
+QJsonObject planJson(const PalletPlan& p)
+{
+    QJsonObject o;
+    o[QStringLiteral("exchanged")] = p.exchanged;
+    o[QStringLiteral("palletLength")] = p.palletLength;
+    o[QStringLiteral("palletWidth")] = p.palletWidth;
+    o[QStringLiteral("overhangLength")] = p.overhangLength;
+    o[QStringLiteral("overhangWidth")] = p.overhangWidth;
+    o[QStringLiteral("effectiveLength")] = p.effectiveLength;
+    o[QStringLiteral("effectiveWidth")] = p.effectiveWidth;
+    o[QStringLiteral("availableHeight")] = p.availableHeight;
+    o[QStringLiteral("lengthwiseRows")] = qint64(p.lengthwiseRows);
+    o[QStringLiteral("packsPerLayer")] = qint64(p.packsPerLayer);
+    o[QStringLiteral("totalPacks")] = qint64(p.totalPacks);
+    return o;
+}
+
+void writeScheme(const QString& path, const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw ioFailure(QStringLiteral("Cannot encode the scheme as PNG"));
+    QString error;
+    if (!writeFileAtomically(path, bytes, &error))
+        throw ioFailure(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
+}
+
+} // namespace
+
+int runPallet(const QStringList& arguments)
+{
+    PalletArguments args = parse(arguments);
+    QJsonObject out;
+    QJsonObject pack;
+    std::optional<QString> message;
+
+    const PackResults packed = calculatePack(args.box);
+    const auto take = [&pack](const char* name, const std::optional<QString>& value, QString& field) {
+        if (value) {
+            pack[QString::fromLatin1(name)] = *value;
+            field = *value;
+        }
+    };
+    take("packLength", packed.packLength, args.pallet.packLength);
+    take("packWidth", packed.packWidth, args.pallet.packWidth);
+    take("packHeight", packed.packHeight, args.pallet.packHeight);
+    take("packs", packed.packs, args.pallet.packs);
+    message = packed.message;
+
+    QJsonValue plan;
+    QJsonArray lines;
+    QImage picture = blankPicture(SchemeWidth, SchemeHeight);
+    if (!message) {
+        const PalletCalculation calc = calculatePallet(args.pallet);
+        message = calc.message;
+        for (const QString& line : calc.schemeLines())
+            lines.append(line);
+        if (calc.plan) {
+            plan = planJson(*calc.plan);
+            const QStringList text = calc.message ? QStringList() : calc.schemeLines();
+            picture = palletSchemePicture(*calc.plan, calc.inputs.packLength, calc.inputs.packWidth,
+                                          calc.inputs.packHeight, text);
+        }
+    }
+    out[QStringLiteral("pack")] = pack;
+    out[QStringLiteral("plan")] = plan;
+    out[QStringLiteral("lines")] = lines;
+    out[QStringLiteral("message")] = textOrNull(message);
+    if (args.schemePath)
+        writeScheme(*args.schemePath, picture);
+    printJson(out);
+    return 0;
+}
+
+} // namespace kvorlan::cli

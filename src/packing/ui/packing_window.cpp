@@ -1,0 +1,130 @@
+#include "packing/ui/packing_window.h"
+
+#include "costing/number_rules.h"
+#include "packing/main_window_link.h"
+#include "pallet/pallet_pattern.h"
+#include "pallet/ui/palletizer_window.h"
+#include "platform/ui/run_handler.h"
+#include "ui_packing_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace kvorlan {
+
+TForm2::TForm2(MainWindowLink& mainWindow, QWidget* parent)
+    : QDialog(parent)
+    , ui_(std::make_unique<Ui::TForm2>())
+    , mainWindow_(mainWindow)
+{
+    ui_->setupUi(this);
+    // Tahoma 11 px; where it is missing a narrow face keeps the captions
+    // clear of the fields beside them.
+    QFont tahoma;
+    tahoma.setFamilies({ QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed") });
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+    setFixedSize(705, 294);
+    // Captions take the width of their text; the result labels keep theirs.
+    for (QLabel* caption : { ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4, ui_->Label5, ui_->Label6, ui_->Label7,
+             ui_->Label8, ui_->Label9, ui_->Label10, ui_->Label11, ui_->Label15 })
+        caption->adjustSize();
+    connect(ui_->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(ui_->Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+    connect(ui_->Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+    connect(ui_->Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+}
+
+TForm2::~TForm2() = default;
+
+PackingInputs TForm2::inputs() const
+{
+    PackingInputs in;
+    in.pallete = ui_->Edit1->text();
+    in.batch = ui_->Edit2->text();
+    in.quantity = ui_->Edit9->text();
+    in.stretchprice = ui_->Edit3->text();
+    in.stretch = ui_->Edit4->text();
+    in.cornerprice = ui_->Edit5->text();
+    in.corners = ui_->Edit6->text();
+    in.stripprice = ui_->Edit7->text();
+    in.strip = ui_->Edit8->text();
+    return in;
+}
+
+void TForm2::setInputs(const PackingInputs& in)
+{
+    ui_->Edit1->setText(in.pallete);
+    ui_->Edit2->setText(in.batch);
+    ui_->Edit9->setText(in.quantity);
+    ui_->Edit3->setText(in.stretchprice);
+    ui_->Edit4->setText(in.stretch);
+    ui_->Edit5->setText(in.cornerprice);
+    ui_->Edit6->setText(in.corners);
+    ui_->Edit7->setText(in.stripprice);
+    ui_->Edit8->setText(in.strip);
+}
+
+QString TForm2::palletCountText() const { return ui_->Label12->text(); }
+QString TForm2::costPerPalletText() const { return ui_->Label13->text(); }
+QString TForm2::costPerOrderText() const { return ui_->Label14->text(); }
+
+void TForm2::Button1Click()
+{
+    const PackingResults r = calculatePacking(inputs(), mainWindow_.orderQuantity());
+    if (r.palletCount)
+        ui_->Label12->setText(*r.palletCount);
+    if (r.costPerPallet)
+        ui_->Label13->setText(*r.costPerPallet);
+    if (r.costPerOrder)
+        ui_->Label14->setText(*r.costPerOrder);
+    if (r.message)
+        platform().showMessage(*r.message);
+}
+
+void TForm2::Button2Click() { reject(); }
+
+void TForm2::Button3Click()
+{
+    mainWindow_.setPackingCost(ui_->Label14->text());
+    accept();
+}
+
+void TForm2::Button4Click()
+{
+    for (QLineEdit* usedPerPallet : { ui_->Edit2, ui_->Edit4, ui_->Edit6, ui_->Edit8, ui_->Edit9 })
+        usedPerPallet->setText(QStringLiteral("0"));
+}
+
+void TForm2::Button5Click()
+{
+    runHandler([this] { handOverToPalletizer(); });
+}
+
+void TForm2::handOverToPalletizer()
+{
+    if (!palletizer_)
+        return;
+    TSDIAppForm& p = *palletizer_;
+    if (mainWindow_.boxHeight() != u"0") {
+        p.maskEdit(9)->setText(mainWindow_.boxLength());
+        p.maskEdit(10)->setText(mainWindow_.boxWidth());
+        p.maskEdit(11)->setText(mainWindow_.boxHeight());
+    } else {
+        // A flat product: the pack is a stack of `batch` sheets of the board's thickness.
+        p.maskEdit(1)->setText(mainWindow_.boxLength());
+        p.maskEdit(2)->setText(mainWindow_.boxWidth());
+        const std::int64_t packHeight
+            = std::int64_t(readWholeNumber(ui_->Edit2->text())) * readWholeNumber(mainWindow_.boardThickness());
+        p.maskEdit(3)->setText(QString::number(packHeight));
+    }
+    p.maskEdit(14)->setText(mainWindow_.orderQuantity());
+    p.maskEdit(12)->setText(ui_->Edit2->text());
+    p.profileBox()->setCurrentIndex(mainWindow_.fluteProfile());
+    p.exec();
+    ui_->Edit9->setText(QString::number(PacksPerPallet));
+}
+
+} // namespace kvorlan

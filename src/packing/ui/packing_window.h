@@ -1,0 +1,60 @@
+// The packing window: the cost of packing the order on pallets, handed back
+// to the main window's packing cost, and the way to the palletizer for the
+// packs that fit on one pallet. Created once and hidden between showings.
+#pragma once
+
+#include "packing/packing_calculation.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
+
+namespace kvorlan {
+
+class MainWindowLink;
+class TSDIAppForm;
+
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    // mainWindow must outlive this window.
+    explicit TForm2(MainWindowLink& mainWindow, QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    // The palletizer opened by "..."; not owned. Without one "..." does nothing.
+    void setPalletizer(TSDIAppForm* palletizer) { palletizer_ = palletizer; }
+
+    // The nine entries as typed (the settings file reads and writes them).
+    PackingInputs inputs() const;
+    void setInputs(const PackingInputs& inputs);
+
+    // Captions of the three result labels (Label12, Label13, Label14).
+    QString palletCountText() const;
+    QString costPerPalletText() const;
+    QString costPerOrderText() const;
+
+public slots:
+    // "Расчет"; also run by the technological chart before it reads the results.
+    void Button1Click();
+    // "Отмена": closes, nothing handed back.
+    void Button2Click();
+    // "Сохранить": the order's packing cost to the main window, then closes.
+    void Button3Click();
+    // "Обнулить расход": the amounts used per pallet to "0", prices kept.
+    void Button4Click();
+    // "...": the box to the palletizer, which runs modally; its packs per
+    // pallet come back into the packs-on-a-pallet entry.
+    void Button5Click();
+
+private:
+    void handOverToPalletizer();
+
+    std::unique_ptr<Ui::TForm2> ui_;
+    MainWindowLink& mainWindow_;
+    TSDIAppForm* palletizer_ = nullptr;
+};
+
+} // namespace kvorlan

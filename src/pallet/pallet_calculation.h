@@ -1,0 +1,63 @@
+// The palletizer's "Расчет" over the texts of its fields: reading them, the
+// plan, and the result lines Label10, Label11, Label12 and Label19 that the
+// window shows and writes onto the scheme. Shared by the window and kvorlan-calc.
+#pragma once
+
+#include "pallet/pallet_pattern.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kvorlan {
+
+// The texts of the palletizer's fields (mm and counts as typed).
+struct PalletFieldTexts {
+    QString packLength;  // MaskEdit1
+    QString packWidth;   // MaskEdit2
+    QString packHeight;  // MaskEdit3
+    QString palletLength = QStringLiteral("1200"); // MaskEdit4
+    QString palletWidth = QStringLiteral("800");   // MaskEdit5
+    QString maxHeight = QStringLiteral("2000");    // MaskEdit6
+    bool includePallet = false;                    // CheckBox1
+    QString overhangLengthMax = QStringLiteral("0"); // MaskEdit7
+    QString overhangWidthMax = QStringLiteral("0");  // MaskEdit8
+    QString packs; // MaskEdit13: packs in the batch; empty hides Label19
+};
+
+struct PalletCalculation {
+    // The pack fields were all filled and none is 0: the window clears its
+    // picture (and has done so even when a later read fails).
+    bool started = false;
+    // Set when the plan was made: the window swaps MaskEdit4/MaskEdit5 and
+    // MaskEdit7/MaskEdit8 when plan->exchanged, and draws the scheme.
+    std::optional<PalletPlan> plan;
+    // The values read (pack a x b x h for the scheme), complete when plan is set.
+    PalletLoadInputs inputs;
+    // The result lines; label19 only when packs was non-empty and readable.
+    std::optional<QString> label10, label11, label12, label19;
+    // The failure the calculation stopped with, already worded for the user.
+    std::optional<QString> message;
+
+    // The lines written onto the scheme (Label10..12 and Label19 when set).
+    QStringList schemeLines() const;
+};
+
+// One press of "Расчет". Reads the pack fields as whole numbers, the overhang
+// limits as whole numbers, the pallet fields with ParseNumber; a bad text stops
+// it with "'%s' is not a valid integer value" / "... floating point value".
+// Writes PacksPerPallet through PlanPalletLoad. Never throws a Failure.
+PalletCalculation calculatePallet(const PalletFieldTexts& fields);
+
+// Label10, Label11 and Label12 for a plan, words from the message table:
+// "Всего в укладке 40 пачек", "5 слоёв по 8 пачек",
+// "Свесы: 0 мм  по длине 20 мм по ширине". With no pack per layer the layer
+// count shows 0.
+QStringList palletResultLines(const PalletPlan& plan);
+
+// Label19 for a total and the text of MaskEdit13: "Количество поддонов:: 3",
+// the pallets needed rounded up; "—" in place of the number when the total is
+// not positive. Throws conversionFailure when packsText is not a whole number.
+QString palletCountLine(std::int64_t totalPacks, const QString& packsText);
+
+} // namespace kvorlan

@@ -1,0 +1,409 @@
+#include "pallet/pallet_scheme.h"
+
+#include "costing/number_rules.h"
+#include "drawing/painter_canvas.h"
+#include "pallet/pallet_pattern.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace kvorlan {
+namespace {
+
+constexpr std::int64_t kMaxCoordinate = 4000000000000000000LL;
+
+// T(v): truncation toward zero, saturating (no input makes it undefined).
+std::int64_t T(long double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= (long double)kMaxCoordinate)
+        return kMaxCoordinate;
+    if (v <= -(long double)kMaxCoordinate)
+        return -kMaxCoordinate;
+    return std::int64_t(std::truncl(v));
+}
+
+// Truncation toward zero of a long double. Within +-2^62 adding and taking
+// away 1.5 * 2^63 rounds to the nearest whole number in the default rounding
+// mode (the 64-bit mantissa leaves no fraction), which is then stepped toward
+// zero: exact, and free of the control-word switches that truncl and integer
+// conversions cost on every call.
+long double truncTowardZero(long double v)
+{
+    if (!(std::fabs(v) < 4.0e18L))
+        return std::truncl(v);
+    constexpr long double magic = 13835058055282163712.0L; // 1.5 * 2^63
+    volatile long double sum = v + magic; // kept in memory: no folding of the pair
+    long double r = sum - magic;
+    if (v >= 0 && r > v)
+        r -= 1;
+    else if (v < 0 && r < v)
+        r += 1;
+    return r;
+}
+
+struct Rotation {
+    long double cosine, sine;
+};
+
+Rotation rotation(long double degrees)
+{
+    const long double theta = degrees / 180.0L * std::numbers::pi_v<long double>;
+    return {std::cos(theta), std::sin(theta)};
+}
+
+Point3 rotate(const Point3& p, RotationAxis axis, const Rotation& r)
+{
+    Point3 out = p;
+    if (axis == RotationAxis::X) {
+        out.y = r.cosine * p.y + r.sine * p.z;
+        out.z = r.cosine * p.z - r.sine * p.y;
+    } else {
+        out.x = r.cosine * p.x + r.sine * p.z;
+        out.z = r.cosine * p.z - r.sine * p.x;
+    }
+    out.x = truncTowardZero(out.x);
+    out.y = truncTowardZero(out.y);
+    out.z = truncTowardZero(out.z);
+    return out;
+}
+
+const std::array<Rotation, 3>& viewRotations()
+{
+    static const std::array<Rotation, 3> r{rotation(90), rotation(45), rotation(-30)};
+    return r;
+}
+
+QColor scaled(const QColor& c, long double factor)
+{
+    const auto part = [factor](int v) { return int(roundHalfEven(v * factor)); };
+    return QColor(part(c.red()), part(c.green()), part(c.blue()));
+}
+
+QPoint project(const SchemeProjection& pr, std::int64_t x, std::int64_t y, std::int64_t z)
+{
+    return ProjectToScreen(pr, rotateForScheme(Point3{(long double)x, (long double)y, (long double)z}));
+}
+
+// One group of packs of a layer as a grid drawn outer index by inner index.
+struct Box {
+    std::int64_t x1, y1, x2, y2;
+};
+
+struct Group {
+    std::int64_t nOuter = 0, nInner = 0;
+    bool outerIsX = true;
+    long double stepOuter = 0, stepInner = 0; // mm per index along each loop
+    // Footprint of the pack at 0-based (outer, inner).
+    Box (*footprint)(const struct Layout&, std::int64_t outer, std::int64_t inner) = nullptr;
+};
+
+struct Layout {
+    long double X, Y, a, b;
+    std::int64_t m, alongB, alongA; // rows of block B; trunc(X/b); trunc(X/a)
+};
+
+Box blockB(const Layout& l, std::int64_t i, std::int64_t j)
+{
+    return {T(i * l.b), T(j * l.a), T((i + 1) * l.b), T((j + 1) * l.a)};
+}
+
+Box stripB(const Layout& l, std::int64_t i, std::int64_t j)
+{
+    const long double x0 = l.alongB * l.b;
+    return {T(x0 + j * l.a), T(i * l.b), T(x0 + (j + 1) * l.a), T((i + 1) * l.b)};
+}
+
+Box blockA(const Layout& l, std::int64_t i, std::int64_t j)
+{
+    const long double y0 = l.m * l.a;
+    return {T(i * l.a), T(j * l.b + y0), T((i + 1) * l.a), T((j + 1) * l.b + y0)};
+}
+
+Box stripA(const Layout& l, std::int64_t i, std::int64_t j)
+{
+    const long double x0 = l.alongA * l.a;
+    const std::int64_t y0 = T(l.m * l.a);
+    return {T(x0 + j * l.b), y0 + T(i * l.a), T(x0 + (j + 1) * l.b), y0 + T((i + 1) * l.a)};
+}
+
+std::int64_t mulSat(std::int64_t x, std::int64_t y)
+{
+    std::int64_t r = 0;
+    return __builtin_mul_overflow(x, y, &r) ? kMaxCoordinate : r;
+}
+
+std::int64_t addSat(std::int64_t x, std::int64_t y)
+{
+    std::int64_t r = 0;
+    return __builtin_add_overflow(x, y, &r) ? kMaxCoordinate : r;
+}
+
+// Neighbours needed on each side for a block to be certainly covered: the
+// blocks drawn after it within k steps toward the viewer (larger x, larger y,
+// the layers above) must reach 5 scale units, so that its outline, which may
+// stray a pixel, lies at least 3 pixels inside what they paint.
+std::int64_t coverSteps(long double step, long double scale)
+{
+    if (!(step > 0))
+        return kMaxCoordinate;
+    const long double k = std::ceil(5.0L * scale / step);
+    return k < 1 ? 1 : (k > 1e15L ? kMaxCoordinate : std::int64_t(k));
+}
+
+// Blocks a layer keeps after culling; full when the layer has no kz layers above.
+std::int64_t keptInGroup(const Group& g, std::int64_t kOuter, std::int64_t kInner, bool layerCulled)
+{
+    const std::int64_t all = mulSat(g.nOuter, g.nInner);
+    if (!layerCulled)
+        return all;
+    const std::int64_t hidden = mulSat(std::max<std::int64_t>(0, g.nOuter - kOuter), std::max<std::int64_t>(0, g.nInner - kInner));
+    return all - hidden;
+}
+
+// Blocks drawn at most (a few microseconds each): first with the margin that
+// keeps the picture pixel-exact, then with the nearest neighbours alone.
+constexpr std::int64_t kBlockBudget = 40000;
+constexpr std::int64_t kApproximateBudget = 60000;
+
+} // namespace
+
+Point3 RotateAboutAxis(const Point3& p, RotationAxis axis, long double degrees)
+{
+    return rotate(p, axis, rotation(degrees));
+}
+
+Point3 rotateForScheme(const Point3& model)
+{
+    const auto& r = viewRotations();
+    return rotate(rotate(rotate(model, RotationAxis::X, r[0]), RotationAxis::Y, r[1]), RotationAxis::X, r[2]);
+}
+
+QPoint ProjectToScreen(const SchemeProjection& pr, const Point3& p)
+{
+    const auto pixel = [](long double v) {
+        if (std::isnan(v))
+            return 0;
+        return int(std::clamp(truncTowardZero(v), -1.0e9L, 1.0e9L));
+    };
+    return QPoint(pixel(pr.offsetX + p.x / pr.scale), pixel(pr.offsetY + p.y / pr.scale));
+}
+
+SchemeProjection FitSchemeProjection(int width, int height, double X, double Y, double H)
+{
+    const long double x = X, y = Y, h = H;
+    const std::array<Point3, 8> corners{Point3{0, 0, 0}, Point3{0, 0, h}, Point3{x, 0, h}, Point3{x, 0, 0},
+                                        Point3{0, y, 0}, Point3{0, y, h}, Point3{x, y, h}, Point3{x, y, 0}};
+    const Point3 first = rotateForScheme(corners[0]);
+    long double minX = first.x, maxX = first.x, minY = first.y, maxY = first.y;
+    for (const Point3& corner : corners) {
+        const Point3 r = rotateForScheme(corner);
+        minX = std::min(minX, r.x);
+        maxX = std::max(maxX, r.x);
+        minY = std::min(minY, r.y);
+        maxY = std::max(maxY, r.y);
+    }
+    const long double sx = std::fabs(maxX - minX) / width;
+    const long double sy = std::fabs(maxY - minY) / height;
+    SchemeProjection pr;
+    pr.scale = (sy >= sx ? sy : sx) * 1.3L;
+    // A load space that projects to a single point would divide by zero.
+    if (!(pr.scale > 0) || !std::isfinite(pr.scale))
+        pr.scale = 1;
+    pr.offsetX = (width - (maxX - minX) / pr.scale) / 2 - minX / pr.scale;
+    pr.offsetY = (height - (maxY - minY) / pr.scale) / 2 - minY / pr.scale;
+    return pr;
+}
+
+void DrawShadedBlock(Canvas& canvas, const SchemeProjection& pr, const QColor& pen, std::int64_t x1, std::int64_t y1,
+                     std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2)
+{
+    const QPoint v0 = project(pr, x1, y1, z1), v2 = project(pr, x2, y1, z2), v3 = project(pr, x2, y1, z1),
+                 v4 = project(pr, x1, y2, z1), v5 = project(pr, x1, y2, z2), v6 = project(pr, x2, y2, z2),
+                 v7 = project(pr, x2, y2, z1);
+    // The shades of the last pen, kept: blocks come by the thousand in one colour.
+    struct Shades {
+        QRgb pen;
+        QColor light, dark;
+    };
+    static thread_local Shades shades{pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L)};
+    if (shades.pen != pen.rgb())
+        shades = Shades{pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L)};
+    canvas.setPenColor(Qt::black);
+    canvas.setBrushColor(shades.light);
+    canvas.polygon({v4, v5, v6, v7});
+    canvas.setBrushColor(shades.dark);
+    canvas.polygon({v7, v6, v2, v3});
+    canvas.setBrushColor(pen);
+    canvas.polygon({v0, v4, v7, v3});
+    canvas.setPenColor(pen);
+}
+
+SchemeProjection DrawPalletBase(Canvas& canvas, int width, int height, double X, double Y, double H, double h,
+                                const QColor& pen)
+{
+    canvas.setBrushColor(Qt::white);
+    canvas.fillRect(0, 0, width, height);
+    const SchemeProjection pr = FitSchemeProjection(width, height, X, Y, H);
+    const long double x = X, y = Y;
+    const std::int64_t q = h != 0 ? T((long double)H / h) : 0;
+    const std::int64_t lo = T(roundHalfEven((long double)H - (long double)h * q));
+    const std::int64_t zTop = T(H) - lo;
+    const std::int64_t zBottom = T(H) + 150 - lo;
+    const std::int64_t tX = T(x), tY = T(y);
+    DrawShadedBlock(canvas, pr, pen, tX, tY, zBottom, 0, T(0.8L * y), zTop);
+    DrawShadedBlock(canvas, pr, pen, tX, tY, zBottom, T(0.2L * x), T(0.2L * y), zTop);
+    DrawShadedBlock(canvas, pr, pen, tX, tY, zBottom, tX, T(0.8L * y), zTop);
+    DrawShadedBlock(canvas, pr, pen, tX, tY, zBottom, T(0.8L * x), tY, zTop);
+    DrawShadedBlock(canvas, pr, pen, tX, T(0.2L * y), zBottom, tX, 0, zTop);
+    DrawShadedBlock(canvas, pr, pen, T(0.2L * x), tY, zBottom, 0, tY, zTop);
+    DrawShadedBlock(canvas, pr, pen, tX, tY, zTop, 0, 0, -lo);
+    return pr;
+}
+
+LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X, double Y, double H, double a,
+                           double b, double h, std::int64_t c, const QColor& pen, SchemeDetail detail)
+{
+    LoadDrawing result;
+    if (!(a != 0 && b != 0 && h != 0))
+        return result;
+    Layout l{X, Y, a, b, 0, 0, 0};
+    l.m = T((l.Y - (long double)c * l.b) / l.a);
+    const std::int64_t q = T((long double)H / h);
+    if (q < 1)
+        return result;
+    l.alongB = T(l.X / l.b);
+    l.alongA = T(l.X / l.a);
+    const long double rb = l.X - l.alongB * l.b;
+    const long double ra = l.X - l.alongA * l.a;
+
+    const std::array<Group, 4> groups{
+        Group{l.alongB, l.m, true, l.b, l.a, blockB},
+        Group{T(l.m * l.a / l.b), T(rb / l.a), false, l.b, l.a, stripB},
+        Group{l.alongA, T((l.Y - l.m * l.a) / l.b), true, l.a, l.b, blockA},
+        Group{T((l.Y - l.m * l.a) / l.a), T(ra / l.b), false, l.a, l.b, stripA},
+    };
+
+    const auto drawBox = [&](const Box& box, std::int64_t z1, std::int64_t z2) {
+        DrawShadedBlock(canvas, pr, pen, box.x1, box.y1, z1, box.x2, box.y2, z2);
+        ++result.blocks;
+    };
+
+    if (detail == SchemeDetail::Full) {
+        for (std::int64_t p = q; p >= 1; --p) {
+            const std::int64_t z1 = T((p - 1) * (long double)h), z2 = T(p * (long double)h);
+            for (const Group& g : groups)
+                for (std::int64_t o = 0; o < g.nOuter && g.nInner > 0; ++o)
+                    for (std::int64_t i = 0; i < g.nInner; ++i)
+                        drawBox(g.footprint(l, o, i), z1, z2);
+        }
+        return result;
+    }
+
+    // A block is certainly covered when the packs drawn after it - the ones
+    // at larger x and y of its own group up to kx, ky steps and the kz layers
+    // above - all exist: together they form a solid whose outline encloses the
+    // block's with a margin of several pixels.
+    const long double scale = pr.scale;
+    std::int64_t kz = 1;
+    std::array<std::int64_t, 4> kOuter{}, kInner{};
+    const auto keptBlocks = [&](bool withMargin) {
+        kz = withMargin ? coverSteps(h, scale) : 1;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            kOuter[g] = withMargin ? coverSteps(groups[g].stepOuter, scale) : 1;
+            kInner[g] = withMargin ? coverSteps(groups[g].stepInner, scale) : 1;
+        }
+        const std::int64_t fullLayers = std::min(q, kz);
+        std::int64_t kept = 0;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const Group& gr = groups[g];
+            kept = addSat(kept, mulSat(fullLayers, keptInGroup(gr, kOuter[g], kInner[g], false)));
+            kept = addSat(kept, mulSat(q - fullLayers, keptInGroup(gr, kOuter[g], kInner[g], true)));
+        }
+        return kept;
+    };
+    std::int64_t kept = keptBlocks(true);
+    // Packs of a few pixels: the nearest neighbours alone already cover a block
+    // in the model; the margin is what keeps every last pixel identical, and
+    // without it the picture differs at most in scattered outline pixels.
+    if (kept > kBlockBudget) {
+        kept = keptBlocks(false);
+        result.approximate = true;
+    }
+
+    if (kept <= (result.approximate ? kApproximateBudget : kBlockBudget)) {
+        for (std::int64_t p = q; p >= 1; --p) {
+            const std::int64_t z1 = T((p - 1) * (long double)h), z2 = T(p * (long double)h);
+            const bool layerCulled = p > kz;
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                const Group& gr = groups[g];
+                if (gr.nOuter <= 0 || gr.nInner <= 0)
+                    continue;
+                for (std::int64_t o = 0; o < gr.nOuter; ++o) {
+                    std::int64_t first = 0;
+                    if (layerCulled && o + kOuter[g] < gr.nOuter)
+                        first = std::max<std::int64_t>(0, gr.nInner - kInner[g]);
+                    for (std::int64_t i = first; i < gr.nInner; ++i)
+                        drawBox(gr.footprint(l, o, i), z1, z2);
+                }
+            }
+        }
+        return result;
+    }
+
+    // Packs of a couple of pixels or less: their outlines, a pixel wide, cover
+    // nearly every pixel of the load, which shows as a black mass with a few
+    // yellow specks. Each group is drawn as one black block through all layers.
+    result.merged = true;
+    result.approximate = true;
+    const std::int64_t zLoad = T(q * (long double)h);
+    for (const Group& g : groups) {
+        if (g.nOuter <= 0 || g.nInner <= 0)
+            continue;
+        const Box first = g.footprint(l, 0, 0);
+        const Box last = g.footprint(l, g.nOuter - 1, g.nInner - 1);
+        DrawShadedBlock(canvas, pr, Qt::black, first.x1, first.y1, 0, last.x2, last.y2, zLoad);
+        ++result.blocks;
+    }
+    canvas.setPenColor(pen);
+    return result;
+}
+
+LoadDrawing DrawPalletScheme(Canvas& canvas, int width, int height, double X, double Y, double H, double a, double b,
+                             double h, std::int64_t c, const QColor& pen, SchemeDetail detail)
+{
+    const SchemeProjection pr = DrawPalletBase(canvas, width, height, X, Y, H, h, pen);
+    return DrawLoadLayers(canvas, pr, X, Y, H, a, b, h, c, pen, detail);
+}
+
+void AddSchemeText(Canvas& canvas, const QStringList& lines)
+{
+    canvas.setBrushColor(Qt::white);
+    static constexpr int rows[] = {1, 14, 27, 40};
+    for (int i = 0; i < lines.size() && i < 4; ++i)
+        canvas.textOut(5, rows[i], lines.at(i));
+}
+
+QImage palletSchemePicture(const PalletPlan& plan, double a, double b, double h, const QStringList& lines,
+                           SchemeDetail detail)
+{
+    QImage image = blankPicture(SchemeWidth, SchemeHeight);
+    QPainter painter(&image);
+    PainterCanvas canvas(painter);
+    canvas.setPenWidth(1);
+    const QColor yellow(255, 255, 0);
+    canvas.setPenColor(yellow);
+    canvas.setBrushColor(Qt::white);
+    DrawPalletScheme(canvas, SchemeWidth, SchemeHeight, plan.effectiveLength, plan.effectiveWidth,
+                     plan.availableHeight, a, b, h, plan.lengthwiseRows, yellow, detail);
+    if (!lines.isEmpty())
+        AddSchemeText(canvas, lines);
+    painter.end();
+    return image;
+}
+
+} // namespace kvorlan

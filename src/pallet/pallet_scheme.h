@@ -1,0 +1,106 @@
+// The loading scheme of the palletizer: a fixed three-dimensional view of the
+// pallet, the load space above it and every pack of every layer, drawn as
+// shaded blocks through a Canvas (Image2 of the window, the clipboard, PNGs).
+//
+// Model coordinates are millimetres: x along the layer's first axis (0..X,
+// X = effectiveLength), y along the second (0..Y, Y = effectiveWidth), z
+// downward from the top of the load space (0..H, H = availableHeight); the
+// pallet lies below z = H. Screen coordinates are pixels.
+#pragma once
+
+#include "drawing/canvas.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QStringList>
+#include <cstdint>
+
+namespace kvorlan {
+
+struct PalletPlan;
+
+// Size of the window's scheme picture, pixels.
+inline constexpr int SchemeWidth = 417;
+inline constexpr int SchemeHeight = 564;
+
+struct Point3 {
+    long double x = 0, y = 0, z = 0;
+};
+
+enum class RotationAxis { X, Y };
+
+// Rotation about the x or y axis through the origin by degrees; each
+// coordinate of the result is truncated toward zero.
+Point3 RotateAboutAxis(const Point3& p, RotationAxis axis, long double degrees);
+// The view: about x by 90°, about y by 45°, about x by -30°.
+Point3 rotateForScheme(const Point3& model);
+
+// scale: model millimetres per pixel (always positive and finite).
+struct SchemeProjection {
+    long double scale = 1;
+    long double offsetX = 0;
+    long double offsetY = 0;
+};
+
+// A rotated point to a pixel, truncated toward zero; the rotated z is unused.
+// Clamped to +-1e9 so that no input makes the conversion undefined.
+QPoint ProjectToScreen(const SchemeProjection& projection, const Point3& rotated);
+
+// Fits the load space 0..X x 0..Y x 0..H into a width x height picture with a
+// 1.3 margin, centred. A load space that projects to a point gets scale 1.
+SchemeProjection FitSchemeProjection(int width, int height, double X, double Y, double H);
+
+// One block with corners (x1, y1, z1) and (x2, y2, z2): three black-outlined
+// quadrilaterals (the y = y2 face at 0.75 of pen, the x = x2 face at 0.5, the
+// z = z1 face at pen), leaving the canvas pen at pen and the brush at pen.
+void DrawShadedBlock(Canvas& canvas, const SchemeProjection& projection, const QColor& pen, std::int64_t x1,
+                     std::int64_t y1, std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2);
+
+// Clears the picture to white, fits the projection and draws the pallet (150
+// mm, under the whole layer area) and the rear walls of the load space.
+SchemeProjection DrawPalletBase(Canvas& canvas, int width, int height, double X, double Y, double H, double h,
+                                const QColor& pen);
+
+enum class SchemeDetail {
+    // Every block in painter's order (bounded only by the load: tests, benchmarks).
+    Full,
+    // Blocks certainly covered by later ones are skipped; the picture is the
+    // same pixel for pixel. When the remaining blocks would be too many (packs
+    // of a few pixels), only the blocks covered by their nearest later
+    // neighbours are skipped, which may differ in scattered outline pixels;
+    // when even those are too many (packs of about two pixels or less, whose
+    // outlines blacken nearly every pixel of the load), each group of packs is
+    // drawn as one black block through all layers: the same dark mass.
+    Bounded,
+};
+
+// Packs drawn, for tests and benchmarks.
+struct LoadDrawing {
+    std::int64_t blocks = 0;  // DrawShadedBlock calls
+    bool approximate = false; // not the pixel-exact picture (see SchemeDetail::Bounded)
+    bool merged = false;      // the load was drawn as black group blocks
+};
+
+// All layers of the two-block pattern with c lengthwise rows of a x b x h packs,
+// the lowest layer first; within a layer block B, its end strip, block A, its
+// end strip. Nothing when fewer than one layer fits.
+LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& projection, double X, double Y, double H,
+                           double a, double b, double h, std::int64_t c, const QColor& pen,
+                           SchemeDetail detail = SchemeDetail::Bounded);
+
+// DrawPalletBase, then DrawLoadLayers.
+LoadDrawing DrawPalletScheme(Canvas& canvas, int width, int height, double X, double Y, double H, double a, double b,
+                             double h, std::int64_t c, const QColor& pen = QColor(255, 255, 0),
+                             SchemeDetail detail = SchemeDetail::Bounded);
+
+// The result lines at (5, 1), (5, 14), (5, 27), (5, 40) on a white brush.
+void AddSchemeText(Canvas& canvas, const QStringList& lines);
+
+// The scheme as the window shows it after "Расчет": a 417 x 564 white picture,
+// pen width 1, yellow pen, the plan's load of a x b x h packs, and the lines
+// written on it when there are any.
+QImage palletSchemePicture(const PalletPlan& plan, double a, double b, double h, const QStringList& lines,
+                           SchemeDetail detail = SchemeDetail::Bounded);
+
+} // namespace kvorlan

@@ -1,0 +1,368 @@
+#include "pallet/ui/palletizer_window.h"
+
+#include "costing/number_rules.h"
+#include "drawing/painter_canvas.h"
+#include "pallet/dimension_text.h"
+#include "pallet/pack_calculation.h"
+#include "pallet/pallet_calculation.h"
+#include "pallet/pallet_scheme.h"
+#include "pallet/palletize_ini.h"
+#include "platform/ui/run_handler.h"
+#include "settings/message_table.h"
+#include "ui_palletizer_window.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+
+namespace kvorlan {
+namespace {
+
+QString settingsPath() { return programDirFile(QString::fromLatin1(kPalletizeIniName)); }
+
+} // namespace
+
+TSDIAppForm::TSDIAppForm(QWidget* parent)
+    : QDialog(parent)
+    , ui_(std::make_unique<Ui::TSDIAppForm>())
+{
+    ui_->setupUi(this);
+    QFont system;
+    system.setFamilies({ QStringLiteral("System"), QStringLiteral("DejaVu Sans Condensed") });
+    system.setPixelSize(13);
+    setFont(system);
+    // Captions take the width of their text.
+    for (QLabel* caption :
+        { ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label18, ui_->Label4, ui_->Label5, ui_->Label6, ui_->Label7,
+            ui_->Label8, ui_->Label13, ui_->Label14, ui_->Label15, ui_->Label20, ui_->Label17, ui_->Label16 })
+        caption->adjustSize();
+    ui_->FormLayout->setSizeConstraint(QLayout::SetFixedSize);
+
+    edits_ = { ui_->MaskEdit1, ui_->MaskEdit2, ui_->MaskEdit3, ui_->MaskEdit4, ui_->MaskEdit5, ui_->MaskEdit6,
+        ui_->MaskEdit7, ui_->MaskEdit8, ui_->MaskEdit9, ui_->MaskEdit10, ui_->MaskEdit11, ui_->MaskEdit12,
+        ui_->MaskEdit13, ui_->MaskEdit14 };
+
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    popupMenu_->addActions({ ui_->N3, ui_->N14, ui_->N1, ui_->N13, ui_->N2 });
+
+    mainMenu_ = new QMenuBar(this);
+    mainMenu_->setObjectName(QStringLiteral("MainMenu1"));
+    auto* input = new QMenu(this);
+    input->addActions({ ui_->N4, ui_->N15, ui_->N10, ui_->N16, ui_->N17 });
+    ui_->N5->setMenu(input);
+    auto* output = new QMenu(this);
+    output->addActions({ ui_->N11, ui_->N12 });
+    ui_->N7->setMenu(output);
+    mainMenu_->addActions({ ui_->N5, ui_->N6, ui_->N7, ui_->N8, ui_->N9 });
+    ui_->FormLayout->setMenuBar(mainMenu_);
+
+    connect(ui_->N3, &QAction::triggered, this, &TSDIAppForm::N3Click);
+    connect(ui_->N4, &QAction::triggered, this, &TSDIAppForm::N3Click);
+    connect(ui_->N14, &QAction::triggered, this, &TSDIAppForm::N14Click);
+    connect(ui_->N15, &QAction::triggered, this, &TSDIAppForm::N14Click);
+    connect(ui_->N1, &QAction::triggered, this, &TSDIAppForm::N1Click);
+    connect(ui_->N10, &QAction::triggered, this, &TSDIAppForm::N1Click);
+    connect(ui_->N13, &QAction::triggered, this, &TSDIAppForm::N13Click);
+    connect(ui_->N16, &QAction::triggered, this, &TSDIAppForm::N13Click);
+    connect(ui_->N17, &QAction::triggered, this, &TSDIAppForm::Button2Click);
+    connect(ui_->N6, &QAction::triggered, this, &TSDIAppForm::Button1Click);
+    connect(ui_->N2, &QAction::triggered, this, &TSDIAppForm::N2Click);
+    connect(ui_->N8, &QAction::triggered, this, &TSDIAppForm::N8Click);
+    connect(ui_->N9, &QAction::triggered, this, &TSDIAppForm::N9Click);
+    // N12 is checkable: the menu toggles its mark itself. N11 has no action.
+
+    connect(ui_->Button1, &QPushButton::clicked, this, &TSDIAppForm::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TSDIAppForm::Button2Click);
+    for (QLineEdit* edit : { ui_->MaskEdit1, ui_->MaskEdit2, ui_->MaskEdit3 })
+        connect(edit, &QLineEdit::textChanged, this, &TSDIAppForm::MaskEdit3Change);
+
+    // Digits and backspace only, typed into any of the fourteen fields.
+    for (QLineEdit* edit : edits_)
+        edit->installEventFilter(this);
+    ui_->Image2->installEventFilter(this);
+
+    // The window's own menu, also in place of the edit menu of every field
+    // but the pallet's three.
+    const auto popUp = [this](QWidget* owner) {
+        owner->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(owner, &QWidget::customContextMenuRequested, this,
+            [this, owner](const QPoint& at) { popupMenu_->popup(owner->mapToGlobal(at)); });
+    };
+    popUp(this);
+    for (QLineEdit* edit : edits_)
+        if (edit != ui_->MaskEdit4 && edit != ui_->MaskEdit5 && edit != ui_->MaskEdit6)
+            popUp(edit);
+}
+
+TSDIAppForm::~TSDIAppForm() = default;
+
+QLineEdit* TSDIAppForm::maskEdit(int n) const { return n >= 1 && n <= 14 ? edits_[size_t(n - 1)] : nullptr; }
+
+QComboBox* TSDIAppForm::profileBox() const { return ui_->ComboBox1; }
+
+void TSDIAppForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TSDIAppForm::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TSDIAppForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        N8Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TSDIAppForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched != ui_->Image2) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (!typed.isEmpty() && !MaskEdit2KeyPress(typed.front()))
+            return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ui_->Image2) {
+        Image2DblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TSDIAppForm::MaskEdit2KeyPress(QChar typed)
+{
+    // Control characters (backspace, the editing shortcuts) pass; every
+    // printable character but a digit is discarded.
+    return !typed.isPrint() || (typed >= u'0' && typed <= u'9');
+}
+
+void TSDIAppForm::FormShow()
+{
+    runHandler([this] { formShow(); });
+}
+void TSDIAppForm::FormClose()
+{
+    runHandler([this] { writeSettingsFile(); });
+}
+void TSDIAppForm::MaskEdit3Change() { enableCalculation(); }
+void TSDIAppForm::Button1Click()
+{
+    runHandler([this] { calculatePallet(); });
+}
+void TSDIAppForm::Button2Click()
+{
+    runHandler([this] { calculatePack(); });
+}
+void TSDIAppForm::N1Click()
+{
+    runHandler([this] { pasteDimensions(1); });
+}
+void TSDIAppForm::N13Click()
+{
+    runHandler([this] { pasteDimensions(9); });
+}
+void TSDIAppForm::N2Click() { copySchemeToClipboard(); }
+void TSDIAppForm::Image2DblClick() { copySchemeToClipboard(); }
+void TSDIAppForm::N12Click() { ui_->N12->toggle(); }
+void TSDIAppForm::N8Click() { platform().openDocument(programDirFile(QStringLiteral("guide.docx"))); }
+void TSDIAppForm::N9Click() { close(); }
+
+void TSDIAppForm::N3Click()
+{
+    runHandler([this] {
+        pasteDimensions(1);
+        calculatePallet();
+        copySchemeToClipboard();
+    });
+}
+
+void TSDIAppForm::N14Click()
+{
+    runHandler([this] {
+        pasteDimensions(9);
+        calculatePack();
+        calculatePallet();
+        copySchemeToClipboard();
+    });
+}
+
+void TSDIAppForm::enableCalculation()
+{
+    const bool given
+        = !ui_->MaskEdit1->text().isEmpty() && !ui_->MaskEdit2->text().isEmpty() && !ui_->MaskEdit3->text().isEmpty();
+    ui_->Button1->setEnabled(given);
+    ui_->N6->setEnabled(given);
+}
+
+bool TSDIAppForm::packIsGiven() const
+{
+    if (ui_->MaskEdit1->text().isEmpty() || ui_->MaskEdit2->text().isEmpty() || ui_->MaskEdit3->text().isEmpty())
+        return false;
+    // The sign of the product, without multiplying three 32-bit values.
+    int negatives = 0;
+    for (QLineEdit* edit : { ui_->MaskEdit1, ui_->MaskEdit2, ui_->MaskEdit3 }) {
+        const std::int32_t v = readWholeNumber(edit->text());
+        if (v == 0)
+            return false;
+        negatives += v < 0;
+    }
+    return negatives % 2 == 0;
+}
+
+void TSDIAppForm::formShow()
+{
+    enableCalculation();
+    if (!arguments_.isEmpty()) {
+        const auto pack = ParseDimensionText(arguments_);
+        for (int i = 0; i < 3; ++i)
+            edits_[size_t(i)]->setText(pack[size_t(i)]);
+    }
+    calculatePack();
+    if (packIsGiven()) {
+        calculatePallet();
+        copySchemeToClipboard();
+    }
+    // Read last, so the file's values count from the next calculation on.
+    readSettingsFile();
+}
+
+void TSDIAppForm::readSettingsFile()
+{
+    const auto file = ProfileFile::load(settingsPath());
+    if (!file)
+        return;
+    const PalletizerSettings s = readPalletizerSettings(*file);
+    ui_->MaskEdit4->setText(s.palletLength);
+    ui_->MaskEdit5->setText(s.palletWidth);
+    ui_->MaskEdit6->setText(s.maxHeight);
+    ui_->CheckBox1->setChecked(s.includePallet);
+    ui_->MaskEdit7->setText(s.overhangLength);
+    ui_->MaskEdit8->setText(s.overhangWidth);
+    ui_->ComboBox1->setEditText(s.profile);
+    ui_->MaskEdit14->setText(s.boxCount);
+    ui_->N12->setChecked(s.addText);
+    ui_->MaskEdit13->setText(s.packCount);
+    ui_->MaskEdit12->setText(s.boxesPerPack);
+}
+
+void TSDIAppForm::writeSettingsFile()
+{
+    const QString path = settingsPath();
+    auto file = ProfileFile::load(path);
+    if (!file)
+        return;
+    PalletizerSettings s;
+    s.palletLength = ui_->MaskEdit4->text();
+    s.palletWidth = ui_->MaskEdit5->text();
+    s.maxHeight = ui_->MaskEdit6->text();
+    s.includePallet = ui_->CheckBox1->isChecked();
+    s.overhangLength = ui_->MaskEdit7->text();
+    s.overhangWidth = ui_->MaskEdit8->text();
+    s.profile = ui_->ComboBox1->currentText();
+    s.boxCount = ui_->MaskEdit14->text();
+    s.addText = ui_->N12->isChecked();
+    s.packCount = ui_->MaskEdit13->text();
+    s.boxesPerPack = ui_->MaskEdit12->text();
+    writePalletizerSettings(*file, s);
+    QString error;
+    if (!file->save(path, &error))
+        throw ioFailure(QStringLiteral("Cannot write \"%1\": %2").arg(path, error));
+}
+
+void TSDIAppForm::pasteDimensions(int firstField)
+{
+    const QString text = platform().clipboardText();
+    if (text.isEmpty()) {
+        platform().showMessage(msg(49));
+        return;
+    }
+    const auto fields = ParseDimensionText({ text });
+    for (int i = 0; i < 3; ++i)
+        edits_[size_t(firstField - 1 + i)]->setText(fields[size_t(i)]);
+}
+
+void TSDIAppForm::calculatePack()
+{
+    PackFieldTexts in;
+    in.boxLength = ui_->MaskEdit9->text();
+    in.boxWidth = ui_->MaskEdit10->text();
+    in.boxHeight = ui_->MaskEdit11->text();
+    in.profile = ui_->ComboBox1->currentText();
+    in.boxesPerPack = ui_->MaskEdit12->text();
+    in.boxes = ui_->MaskEdit14->text();
+    const PackResults r = kvorlan::calculatePack(in);
+    if (r.packLength)
+        ui_->MaskEdit1->setText(*r.packLength);
+    if (r.packWidth)
+        ui_->MaskEdit2->setText(*r.packWidth);
+    if (r.packHeight)
+        ui_->MaskEdit3->setText(*r.packHeight);
+    if (r.packs)
+        ui_->MaskEdit13->setText(*r.packs);
+    if (r.message)
+        throw conversionFailure(*r.message);
+}
+
+void TSDIAppForm::calculatePallet()
+{
+    PalletFieldTexts in;
+    in.packLength = ui_->MaskEdit1->text();
+    in.packWidth = ui_->MaskEdit2->text();
+    in.packHeight = ui_->MaskEdit3->text();
+    in.palletLength = ui_->MaskEdit4->text();
+    in.palletWidth = ui_->MaskEdit5->text();
+    in.maxHeight = ui_->MaskEdit6->text();
+    in.includePallet = ui_->CheckBox1->isChecked();
+    in.overhangLengthMax = ui_->MaskEdit7->text();
+    in.overhangWidthMax = ui_->MaskEdit8->text();
+    in.packs = ui_->MaskEdit13->text();
+    const PalletCalculation r = kvorlan::calculatePallet(in);
+    if (r.started) {
+        scheme_ = blankPicture(ui_->Image2->width(), ui_->Image2->height());
+        ui_->Image2->setPixmap(QPixmap::fromImage(scheme_));
+    }
+    if (r.plan) {
+        if (r.plan->exchanged) {
+            const QString length = ui_->MaskEdit4->text();
+            ui_->MaskEdit4->setText(ui_->MaskEdit5->text());
+            ui_->MaskEdit5->setText(length);
+            const QString overhangLength = ui_->MaskEdit7->text();
+            ui_->MaskEdit7->setText(ui_->MaskEdit8->text());
+            ui_->MaskEdit8->setText(overhangLength);
+        }
+        const QStringList lines = ui_->N12->isChecked() ? r.schemeLines() : QStringList();
+        scheme_ = palletSchemePicture(*r.plan, r.inputs.packLength, r.inputs.packWidth, r.inputs.packHeight, lines);
+        ui_->Image2->setPixmap(QPixmap::fromImage(scheme_));
+    }
+    const std::pair<QLabel*, const std::optional<QString>*> lines[]
+        = { { ui_->Label10, &r.label10 }, { ui_->Label11, &r.label11 }, { ui_->Label12, &r.label12 } };
+    for (const auto& [label, text] : lines)
+        if (*text) {
+            label->setText(**text);
+            label->setVisible(true);
+        }
+    if (r.plan) {
+        ui_->Label19->setVisible(r.label19.has_value());
+        if (r.label19)
+            ui_->Label19->setText(*r.label19);
+    }
+    if (r.message)
+        throw conversionFailure(*r.message);
+}
+
+void TSDIAppForm::copySchemeToClipboard()
+{
+    if (!scheme_.isNull())
+        platform().setClipboardImage(scheme_);
+}
+
+} // namespace kvorlan

@@ -1,0 +1,92 @@
+// The palletizer window: pack, pallet and box fields, the pack and pallet
+// calculations, the loading scheme with its clipboard copy, the settings in
+// palletize.ini and the help document. Created once and hidden between
+// showings, so each showing starts from the fields of the previous one.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+
+namespace Ui {
+class TSDIAppForm;
+}
+
+namespace kvorlan {
+
+class TSDIAppForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSDIAppForm(QWidget* parent = nullptr);
+    ~TSDIAppForm() override;
+
+    // The program's arguments (without the program itself): pack dimensions
+    // as one text or three, applied at every showing. Empty by default.
+    void setProgramArguments(const QStringList& arguments) { arguments_ = arguments; }
+
+    // MaskEdit1 .. MaskEdit14 (n outside 1..14 gives nullptr).
+    QLineEdit* maskEdit(int n) const;
+    // The flute profile choice (ComboBox1).
+    QComboBox* profileBox() const;
+    // The loading scheme as shown (a null image before the first calculation).
+    QImage scheme() const { return scheme_; }
+    QMenuBar* mainMenu() const { return mainMenu_; }
+    QMenu* popupMenu() const { return popupMenu_; }
+
+    // The key filter of all fourteen fields: whether a typed character is
+    // taken (digits, backspace and the control characters of editing shortcuts).
+    static bool MaskEdit2KeyPress(QChar typed);
+
+public slots:
+    void FormShow();
+    void FormClose();
+    void MaskEdit3Change();
+    // "Расчет": the pallet calculation, the scheme and the result lines.
+    void Button1Click();
+    // "Расчет пачки": the pack from the box.
+    void Button2Click();
+    void N1Click(); // pack dimensions from the clipboard
+    void N13Click(); // box dimensions from the clipboard
+    void N3Click(); // paste the pack, calculate, copy the scheme
+    void N14Click(); // paste the box, calculate the pack and the pallet, copy the scheme
+    void N2Click();
+    void Image2DblClick();
+    void N12Click();
+    void N8Click(); // help
+    void N9Click(); // exit
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override; // FormKeyDown
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The handlers' work; a Failure ends the handler and every sequence
+    // it is part of.
+    void formShow();
+    void calculatePallet();
+    void calculatePack();
+    void pasteDimensions(int firstField);
+    void copySchemeToClipboard();
+    void readSettingsFile();
+    void writeSettingsFile();
+    void enableCalculation();
+    bool packIsGiven() const;
+
+    std::unique_ptr<Ui::TSDIAppForm> ui_;
+    std::array<QLineEdit*, 14> edits_ {};
+    QMenuBar* mainMenu_ = nullptr;
+    QMenu* popupMenu_ = nullptr;
+    QStringList arguments_;
+    QImage scheme_;
+};
+
+} // namespace kvorlan

@@ -1,0 +1,97 @@
+#include "pallet/pallet_calculation.h"
+
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace kvorlan;
+
+namespace {
+
+PalletFieldTexts fields(const char* a, const char* b, const char* h)
+{
+    PalletFieldTexts f;
+    f.packLength = QString::fromUtf8(a);
+    f.packWidth = QString::fromUtf8(b);
+    f.packHeight = QString::fromUtf8(h);
+    f.maxHeight = QStringLiteral("1000");
+    return f;
+}
+
+} // namespace
+
+TEST(PalletCalculation, ResultLinesOfTheFortyPackExample)
+{
+    PalletFieldTexts f = fields("400", "300", "200");
+    f.packs = QStringLiteral("120");
+    const PalletCalculation r = calculatePallet(f);
+    ASSERT_TRUE(r.plan.has_value());
+    EXPECT_TRUE(r.started);
+    EXPECT_FALSE(r.message.has_value());
+    EXPECT_EQ(r.schemeLines(), (QStringList{QStringLiteral("Всего в укладке 40 пачек"), QStringLiteral("5 слоёв по 8 пачек"),
+                                            QStringLiteral("Свесы: 0 мм  по длине 0 мм по ширине"),
+                                            QStringLiteral("Количество поддонов:: 3")}));
+    EXPECT_EQ(r.inputs.packLength, 400);
+    EXPECT_EQ(PacksPerPallet, 40);
+
+    f.packs.clear();
+    f.overhangLengthMax = QStringLiteral("50");
+    f.overhangWidthMax = QStringLiteral("30");
+    f.packLength = QStringLiteral("410");
+    const PalletCalculation overhangs = calculatePallet(f);
+    EXPECT_EQ(overhangs.label12, QStringLiteral("Свесы: 0 мм  по длине 20 мм по ширине"));
+    EXPECT_FALSE(overhangs.label19.has_value());
+    EXPECT_EQ(overhangs.schemeLines().size(), 3);
+}
+
+TEST(PalletCalculation, LinesWithoutAFit)
+{
+    PalletPlan plan; // no pack per layer, total 0
+    EXPECT_EQ(palletResultLines(plan).at(1), QStringLiteral("0 слоёв по 0 пачек"));
+    EXPECT_EQ(palletCountLine(0, QStringLiteral("120")), QStringLiteral("Количество поддонов:: —"));
+    EXPECT_EQ(palletCountLine(-16, QStringLiteral("120")), QStringLiteral("Количество поддонов:: —"));
+    EXPECT_EQ(palletCountLine(40, QStringLiteral("121")), QStringLiteral("Количество поддонов:: 4"));
+    EXPECT_EQ(palletCountLine(40, QStringLiteral("0")), QStringLiteral("Количество поддонов:: 0"));
+    plan.packsPerLayer = 8;
+    plan.totalPacks = -16;
+    EXPECT_EQ(palletResultLines(plan).at(1), QStringLiteral("-2 слоёв по 8 пачек"));
+}
+
+TEST(PalletCalculation, StopsAtTheFirstBadText)
+{
+    struct Case {
+        const char* name;
+        PalletFieldTexts in;
+        bool started, planned;
+        const char* message;
+    };
+    PalletFieldTexts emptyPack = fields("400", "", "200");
+    PalletFieldTexts zeroPack = fields("400", "0", "200");
+    PalletFieldTexts badPack = fields("400", "3OO", "200");
+    PalletFieldTexts badLimit = fields("400", "300", "200");
+    badLimit.overhangWidthMax = QString();
+    PalletFieldTexts badPallet = fields("400", "300", "200");
+    badPallet.palletWidth = QStringLiteral("80O");
+    PalletFieldTexts badPacks = fields("400", "300", "200");
+    badPacks.packs = QStringLiteral("12O");
+    PalletFieldTexts refused = fields("400", "-300", "200");
+    const Case cases[] = {
+        {"empty pack field", emptyPack, false, false, nullptr},
+        {"zero pack field", zeroPack, false, false, nullptr},
+        {"bad pack field", badPack, false, false, "'3OO' is not a valid integer value"},
+        {"empty overhang limit", badLimit, true, false, "'' is not a valid integer value"},
+        {"bad pallet field", badPallet, true, false, "'80O' is not a valid floating point value"},
+        {"bad batch", badPacks, true, true, "'12O' is not a valid integer value"},
+        {"negative pack", refused, true, false, "Размеры пачки должны быть больше нуля"},
+    };
+    for (const Case& k : cases) {
+        const PalletCalculation r = calculatePallet(k.in);
+        EXPECT_EQ(r.started, k.started) << k.name;
+        EXPECT_EQ(r.plan.has_value(), k.planned) << k.name;
+        EXPECT_EQ(r.message, k.message ? std::optional<QString>(QString::fromUtf8(k.message)) : std::nullopt)
+            << k.name;
+        // The lines before a failing batch read are kept.
+        EXPECT_EQ(r.label10.has_value(), k.planned) << k.name;
+        EXPECT_FALSE(r.label19.has_value()) << k.name;
+    }
+}

@@ -1,0 +1,216 @@
+#include "pallet/pallet_pattern.h"
+#include "pallet/pallet_scheme.h"
+
+#include "drawing/painter_canvas.h"
+#include "drawing/recording_canvas.h"
+#include "support/qt_printers.h"
+
+#include <QPainter>
+#include <cmath>
+#include <numbers>
+#include <gtest/gtest.h>
+
+using namespace kvorlan;
+
+namespace {
+
+const QColor yellow(255, 255, 0);
+
+QImage scheme(double X, double Y, double H, double a, double b, double h, std::int64_t c, SchemeDetail detail,
+              LoadDrawing* drawing = nullptr)
+{
+    QImage image = blankPicture(SchemeWidth, SchemeHeight);
+    QPainter painter(&image);
+    PainterCanvas canvas(painter);
+    canvas.setPenWidth(1);
+    canvas.setPenColor(yellow);
+    canvas.setBrushColor(Qt::white);
+    const LoadDrawing d = DrawPalletScheme(canvas, SchemeWidth, SchemeHeight, X, Y, H, a, b, h, c, yellow, detail);
+    if (drawing)
+        *drawing = d;
+    return image;
+}
+
+QStringList blockOps(const SchemeProjection& pr, std::int64_t x1, std::int64_t y1, std::int64_t z1, std::int64_t x2,
+                     std::int64_t y2, std::int64_t z2)
+{
+    RecordingCanvas canvas;
+    DrawShadedBlock(canvas, pr, yellow, x1, y1, z1, x2, y2, z2);
+    return canvas.operations();
+}
+
+} // namespace
+
+TEST(PalletScheme, RotationsTruncateTowardZero)
+{
+    // 45° about x: y' = 0.707, z' = -0.707, both cut to 0 (not -1).
+    const Point3 r = RotateAboutAxis(Point3{5, 1, 0}, RotationAxis::X, 45);
+    EXPECT_EQ(r.x, 5);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.z, 0);
+    const Point3 s = RotateAboutAxis(Point3{10, 0, 3}, RotationAxis::Y, 30);
+    EXPECT_EQ(s.x, 10); // 8.66 + 1.5
+    EXPECT_EQ(s.z, -2); // 2.598 - 5
+    // Against the library's truncation, over points of all signs and sizes.
+    for (long double v : {0.0L, 1.0L, -1.0L, 0.5L, -0.5L, 999.999L, -1234.5L, 1e6L, -3e12L, 7e17L, -9e18L, 5e30L}) {
+        for (long double d : {90.0L, 45.0L, -30.0L, 17.0L}) {
+            const long double t = d / 180.0L * std::numbers::pi_v<long double>;
+            const Point3 p{v, v / 3, -v / 7};
+            const Point3 r = RotateAboutAxis(p, RotationAxis::X, d);
+            EXPECT_EQ(r.x, std::truncl(p.x)) << double(v) << " " << double(d);
+            EXPECT_EQ(r.y, std::truncl(std::cos(t) * p.y + std::sin(t) * p.z)) << double(v) << " " << double(d);
+            EXPECT_EQ(r.z, std::truncl(std::cos(t) * p.z - std::sin(t) * p.y)) << double(v) << " " << double(d);
+        }
+    }
+    // The view: x goes right and down, y left and down, z straight down.
+    const Point3 x = rotateForScheme(Point3{1000, 0, 0});
+    const Point3 y = rotateForScheme(Point3{0, 1000, 0});
+    const Point3 z = rotateForScheme(Point3{0, 0, 1000});
+    EXPECT_NEAR(double(x.x), 707, 1);
+    EXPECT_NEAR(double(x.y), 353.5, 1);
+    EXPECT_NEAR(double(y.x), -707, 1);
+    EXPECT_NEAR(double(y.y), 353.5, 1);
+    EXPECT_NEAR(double(z.x), 0, 1);
+    EXPECT_NEAR(double(z.y), 866, 1);
+}
+
+TEST(PalletScheme, ProjectionFitsTheLoadSpace)
+{
+    const SchemeProjection pr = FitSchemeProjection(SchemeWidth, SchemeHeight, 1200, 800, 1000);
+    int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
+    for (double x : {0.0, 1200.0})
+        for (double y : {0.0, 800.0})
+            for (double z : {0.0, 1000.0}) {
+                const QPoint p = ProjectToScreen(pr, rotateForScheme(Point3{x, y, z}));
+                minX = std::min(minX, p.x());
+                maxX = std::max(maxX, p.x());
+                minY = std::min(minY, p.y());
+                maxY = std::max(maxY, p.y());
+            }
+    // Centred, the width (the tighter side here) filling 1/1.3 of the picture.
+    EXPECT_NEAR((minY + maxY) / 2.0, SchemeHeight / 2.0, 1.5);
+    EXPECT_NEAR((minX + maxX) / 2.0, SchemeWidth / 2.0, 1.5);
+    EXPECT_NEAR(maxX - minX, SchemeWidth / 1.3, 2);
+    EXPECT_LT(maxY - minY, SchemeHeight / 1.3);
+    // A load space that is a point still gives a usable projection.
+    const SchemeProjection point = FitSchemeProjection(SchemeWidth, SchemeHeight, 0, 0, 1);
+    EXPECT_EQ(point.scale, 1);
+}
+
+TEST(PalletScheme, ShadedBlockFacesAndPen)
+{
+    const SchemeProjection pr = FitSchemeProjection(SchemeWidth, SchemeHeight, 1200, 800, 1000);
+    const QStringList ops = blockOps(pr, 0, 0, 0, 300, 400, 200);
+    ASSERT_EQ(ops.size(), 8);
+    EXPECT_EQ(ops.at(0), QStringLiteral("penColor #000000"));
+    EXPECT_EQ(ops.at(1), QStringLiteral("brush #bfbf00"));
+    EXPECT_EQ(ops.at(3), QStringLiteral("brush #808000"));
+    EXPECT_EQ(ops.at(5), QStringLiteral("brush #ffff00"));
+    EXPECT_EQ(ops.at(7), QStringLiteral("penColor #ffff00"));
+    const auto at = [&pr](std::int64_t x, std::int64_t y, std::int64_t z) {
+        const QPoint p = ProjectToScreen(pr, rotateForScheme(Point3{(long double)x, (long double)y, (long double)z}));
+        return QStringLiteral("%1 %2").arg(p.x()).arg(p.y());
+    };
+    // Faces y = 400 (V4 V5 V6 V7), x = 300 (V7 V6 V2 V3) and the top z = 0 (V0 V4 V7 V3).
+    EXPECT_EQ(ops.at(2), QStringLiteral("polygon ") + at(0, 400, 0) + u' ' + at(0, 400, 200) + u' ' + at(300, 400, 200)
+                             + u' ' + at(300, 400, 0));
+    EXPECT_EQ(ops.at(4), QStringLiteral("polygon ") + at(300, 400, 0) + u' ' + at(300, 400, 200) + u' '
+                             + at(300, 0, 200) + u' ' + at(300, 0, 0));
+    EXPECT_EQ(ops.at(6), QStringLiteral("polygon ") + at(0, 0, 0) + u' ' + at(0, 400, 0) + u' ' + at(300, 400, 0)
+                             + u' ' + at(300, 0, 0));
+}
+
+TEST(PalletScheme, PalletBaseBelowTheLowestLayer)
+{
+    // 1350 mm with 300 mm packs: 4 layers, 150 mm left above the top one.
+    RecordingCanvas canvas;
+    const SchemeProjection pr = DrawPalletBase(canvas, SchemeWidth, SchemeHeight, 800, 1200, 1350, 300, yellow);
+    const QStringList ops = canvas.operations();
+    ASSERT_EQ(ops.size(), 2 + 7 * 8);
+    EXPECT_EQ(ops.at(0), QStringLiteral("brush #ffffff"));
+    EXPECT_EQ(ops.at(1), QStringLiteral("fillRect 0 0 417 564"));
+    // zTop = 1350 - 150 = 1200, zBottom = 1350; the deck and the rear walls up to -150.
+    EXPECT_EQ(ops.mid(2, 8), blockOps(pr, 800, 1200, 1350, 0, 960, 1200));
+    EXPECT_EQ(ops.mid(2 + 6 * 8, 8), blockOps(pr, 800, 1200, 1200, 0, 0, -150));
+}
+
+TEST(PalletScheme, PacksDrawnPerLayer)
+{
+    struct Case {
+        const char* name;
+        double X, Y, H, a, b, h;
+        std::int64_t c, blocks;
+    };
+    const Case cases[] = {
+        {"forty packs", 1200, 800, 1000, 400, 300, 200, 0, 40},
+        {"600 x 700 with 350 x 225: five a layer", 600, 700, 225, 350, 225, 225, 3, 5},
+        {"600 x 700 with 100 x 125: 33 a layer", 600, 700, 250, 100, 125, 125, 4, 66},
+        {"pack taller than the space", 1200, 800, 150, 400, 300, 200, 0, 0},
+    };
+    for (const Case& k : cases) {
+        RecordingCanvas canvas;
+        const SchemeProjection pr = FitSchemeProjection(SchemeWidth, SchemeHeight, k.X, k.Y, k.H);
+        const LoadDrawing d = DrawLoadLayers(canvas, pr, k.X, k.Y, k.H, k.a, k.b, k.h, k.c, yellow, SchemeDetail::Full);
+        EXPECT_EQ(d.blocks, k.blocks) << k.name;
+        EXPECT_EQ(canvas.operations().size(), 8 * k.blocks) << k.name;
+    }
+    // The forty packs: block B only, crosswise (300 along x, 400 along y), lowest layer first.
+    RecordingCanvas canvas;
+    const SchemeProjection pr = FitSchemeProjection(SchemeWidth, SchemeHeight, 1200, 800, 1000);
+    DrawLoadLayers(canvas, pr, 1200, 800, 1000, 400, 300, 200, 0, yellow, SchemeDetail::Full);
+    EXPECT_EQ(canvas.operations().mid(0, 8), blockOps(pr, 0, 0, 800, 300, 400, 1000));
+    EXPECT_EQ(canvas.operations().mid(8, 8), blockOps(pr, 0, 400, 800, 300, 800, 1000));
+    EXPECT_EQ(canvas.operations().mid(39 * 8, 8), blockOps(pr, 900, 400, 0, 1200, 800, 200));
+}
+
+TEST(PalletScheme, CulledPictureEqualsTheFullOne)
+{
+    struct Case {
+        const char* name;
+        double X, Y, H, a, b, h;
+    };
+    const Case cases[] = {
+        {"forty packs", 1200, 800, 1000, 400, 300, 200},
+        {"overhang 30", 1230, 800, 1000, 410, 300, 200},
+        {"exchanged 210 x 150", 1200, 810, 1000, 210, 150, 200},
+        {"four groups", 1200, 800, 1800, 350, 225, 90},
+        {"600 x 700, 100 x 125", 600, 700, 1000, 100, 125, 60},
+        {"50 x 50 x 10", 1200, 800, 2000, 50, 50, 10},
+        {"flat packs", 1200, 800, 1600, 300, 200, 25},
+        {"tall narrow load", 300, 200, 1800, 60, 40, 30},
+        {"wide low load", 2400, 1600, 400, 120, 80, 40},
+    };
+    for (const Case& k : cases) {
+        const std::int64_t c = FindTwoBlockPattern(k.X, k.Y, k.H, k.a, k.b, k.h).lengthwiseRows;
+        LoadDrawing full, culled;
+        const QImage want = scheme(k.X, k.Y, k.H, k.a, k.b, k.h, c, SchemeDetail::Full, &full);
+        const QImage got = scheme(k.X, k.Y, k.H, k.a, k.b, k.h, c, SchemeDetail::Bounded, &culled);
+        EXPECT_FALSE(culled.merged) << k.name;
+        EXPECT_LE(culled.blocks, full.blocks) << k.name;
+        int differing = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                differing += want.pixel(x, y) != got.pixel(x, y);
+        EXPECT_EQ(differing, 0) << k.name << ": " << culled.blocks << " of " << full.blocks << " blocks drawn";
+    }
+}
+
+TEST(PalletScheme, TinyPacksStayBounded)
+{
+    // 1.92 billion packs of 1 mm: drawn as the black mass of their outlines.
+    LoadDrawing d;
+    const QImage image = scheme(1200, 800, 2000, 1, 1, 1, 800, SchemeDetail::Bounded, &d);
+    EXPECT_TRUE(d.merged);
+    EXPECT_LE(d.blocks, 4);
+    // The middle of the load is black, the pallet's deck below it yellow.
+    EXPECT_EQ(image.pixel(SchemeWidth / 2, SchemeHeight / 2), qRgb(0, 0, 0));
+}
+
+TEST(PalletScheme, TextLines)
+{
+    RecordingCanvas canvas;
+    AddSchemeText(canvas, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    EXPECT_EQ(canvas.operations(), (QStringList{QStringLiteral("brush #ffffff"), QStringLiteral("textOut 5 1 a"),
+                                                QStringLiteral("textOut 5 14 b"), QStringLiteral("textOut 5 27 c"),
+                                                QStringLiteral("textOut 5 40 d")}));
+}

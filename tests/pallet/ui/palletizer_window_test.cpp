@@ -1,0 +1,369 @@
+#include "pallet/ui/palletizer_window.h"
+
+#include "pallet/pallet_pattern.h"
+#include "platform/text_file.h"
+#include "support/fake_platform.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace kvorlan;
+
+namespace {
+
+QLineEdit* edit(TSDIAppForm& form, int n) { return form.maskEdit(n); }
+
+template <class W> W* child(QWidget& window, const char* name)
+{
+    W* w = window.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+QAction* action(QWidget& window, const char* name) { return child<QAction>(window, name); }
+
+QStringList packFields(TSDIAppForm& form)
+{
+    return { edit(form, 1)->text(), edit(form, 2)->text(), edit(form, 3)->text() };
+}
+
+void setPack(TSDIAppForm& form, const char* a, const char* b, const char* h)
+{
+    edit(form, 1)->setText(QString::fromLatin1(a));
+    edit(form, 2)->setText(QString::fromLatin1(b));
+    edit(form, 3)->setText(QString::fromLatin1(h));
+}
+
+QString iniPath() { return QDir(test::fakePlatform().programDir).filePath(QStringLiteral("palletize.ini")); }
+
+// Shows the window modally, runs what the user does in it, and lets it close.
+void showAndRun(TSDIAppForm& form, const std::function<void()>& user)
+{
+    QTimer::singleShot(0, &form, [&] {
+        user();
+        form.N9Click();
+    });
+    form.exec();
+}
+
+} // namespace
+
+TEST(PalletizerWindow, ControlsAndMenus)
+{
+    TSDIAppForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Паллетировщик "));
+    struct Control {
+        const char* name;
+        int x, y, w, h;
+        const char* text;
+    } controls[] = {
+        { "MaskEdit1", 18, 112, 79, 24, "" },
+        { "MaskEdit2", 137, 112, 79, 24, "" },
+        { "MaskEdit3", 264, 112, 79, 24, "" },
+        { "MaskEdit13", 388, 112, 79, 24, "" },
+        { "MaskEdit4", 18, 177, 87, 24, "1200" },
+        { "MaskEdit5", 158, 177, 87, 24, "800" },
+        { "MaskEdit6", 306, 177, 87, 24, "2000" },
+        { "MaskEdit7", 18, 229, 87, 24, "0" },
+        { "MaskEdit8", 204, 229, 87, 24, "0" },
+        { "MaskEdit9", 18, 291, 87, 24, "" },
+        { "MaskEdit10", 137, 291, 87, 24, "" },
+        { "MaskEdit11", 268, 291, 87, 24, "" },
+        { "MaskEdit14", 396, 291, 87, 24, "" },
+        { "MaskEdit12", 18, 351, 87, 24, "" },
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* e = child<QLineEdit>(form, c.name);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->geometry(), QRect(c.x, c.y, c.w, c.h));
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(child<QWidget>(form, "Image2")->geometry(), QRect(566, 0, 417, 564));
+    EXPECT_EQ(child<QPushButton>(form, "Button1")->geometry(), QRect(18, 501, 174, 46));
+    EXPECT_EQ(child<QPushButton>(form, "Button2")->text(), QStringLiteral("Расчет пачки"));
+    EXPECT_EQ(child<QCheckBox>(form, "CheckBox1")->text(), QStringLiteral("Включая поддон"));
+    EXPECT_FALSE(child<QCheckBox>(form, "CheckBox1")->isChecked());
+    auto* combo = form.profileBox();
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("B - 3.1"));
+    EXPECT_EQ(combo->count(), 5);
+    EXPECT_EQ(combo->itemText(3), QStringLiteral("B+C - 7"));
+    for (const char* label : { "Label10", "Label11", "Label12", "Label19" })
+        EXPECT_TRUE(child<QLabel>(form, label)->isHidden()) << label;
+
+    // The main menu: "Ввод данных", "Расчет", "Вывод результатов", "Помощь", "Выход".
+    QStringList top;
+    for (QAction* a : form.mainMenu()->actions())
+        top << a->objectName() + u'=' + a->text();
+    EXPECT_EQ(top,
+        (QStringList { QStringLiteral("N5=Ввод данных"), QStringLiteral("N6=Расчет"),
+            QStringLiteral("N7=Вывод результатов"), QStringLiteral("N8=Помощь"), QStringLiteral("N9=Выход") }));
+    QStringList input;
+    for (QAction* a : action(form, "N5")->menu()->actions())
+        input << a->objectName();
+    EXPECT_EQ(input,
+        (QStringList { QStringLiteral("N4"), QStringLiteral("N15"), QStringLiteral("N10"), QStringLiteral("N16"),
+            QStringLiteral("N17") }));
+    EXPECT_TRUE(action(form, "N12")->isChecked());
+    QStringList popup;
+    for (QAction* a : form.popupMenu()->actions())
+        popup << a->objectName() + u'=' + a->text();
+    EXPECT_EQ(popup,
+        (QStringList { QStringLiteral("N3=Вставить пачку, вычислить, сохранить"),
+            QStringLiteral("N14=Вставить ящик, вычислить, сохранить"),
+            QStringLiteral("N1=Вставить размеры пачки из буфера"),
+            QStringLiteral("N13=Вставить размеры ящика из буфера"),
+            QStringLiteral("N2=Сохранить изображение в буфер") }));
+    // The window's menu replaces the edit menu of every field but the pallet's.
+    for (int n = 1; n <= 14; ++n) {
+        const bool own = n >= 4 && n <= 6;
+        EXPECT_EQ(edit(form, n)->contextMenuPolicy(), own ? Qt::DefaultContextMenu : Qt::CustomContextMenu) << n;
+    }
+    EXPECT_EQ(form.contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+TEST(PalletizerWindow, FieldsTakeDigitsAndBackspaceOnly)
+{
+    TSDIAppForm form;
+    for (int n = 1; n <= 14; ++n) {
+        SCOPED_TRACE(n);
+        QLineEdit* e = edit(form, n);
+        e->clear();
+        QTest::keyClicks(e, QStringLiteral("1a -2.+"));
+        QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QStringLiteral("х"), Qt::NoModifier);
+        QTest::keyClicks(e, QStringLiteral("3"));
+        EXPECT_EQ(e->text(), QStringLiteral("123"));
+        QTest::keyClick(e, Qt::Key_Backspace);
+        EXPECT_EQ(e->text(), QStringLiteral("12"));
+    }
+}
+
+TEST(PalletizerWindow, CalculationIsEnabledExactlyWhenThePackIsGiven)
+{
+    TSDIAppForm form;
+    auto* button = child<QPushButton>(form, "Button1");
+    QAction* n6 = action(form, "N6");
+    setPack(form, "400", "300", "200");
+    EXPECT_TRUE(button->isEnabled());
+    edit(form, 2)->clear();
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(n6->isEnabled());
+    QTest::keyClicks(edit(form, 2), QStringLiteral("3"));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(n6->isEnabled());
+}
+
+TEST(PalletizerWindow, PastesDimensionsFromTheClipboard)
+{
+    TSDIAppForm form;
+    struct Case {
+        const char* clipboard;
+        QStringList fields;
+    } cases[] = {
+        { "600x400x300", { "600", "400", "300" } },
+        { "600 x 400 x 300", { "600", "400", "300" } },
+        { "600", { "600", "600", "600" } },
+        { "600x400", { "600", "400", "400" } },
+        { "abc", { "0", "0", "0" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        test::fakePlatform().clipboard = QString::fromLatin1(c.clipboard);
+        form.N1Click();
+        EXPECT_EQ(packFields(form), c.fields);
+        form.N13Click();
+        EXPECT_EQ((QStringList { edit(form, 9)->text(), edit(form, 10)->text(), edit(form, 11)->text() }), c.fields);
+    }
+    EXPECT_TRUE(test::fakePlatform().messages.isEmpty());
+
+    test::fakePlatform().clipboard.clear();
+    form.N1Click();
+    EXPECT_EQ(test::fakePlatform().messages,
+        QStringList {
+            QStringLiteral("Для вставки размеров ящика в буфере должен быть текст формата: длина х ширина х высота") });
+    EXPECT_EQ(packFields(form), (QStringList { "0", "0", "0" }));
+}
+
+TEST(PalletizerWindow, CalculatesThePalletShowsTheLinesAndDrawsTheScheme)
+{
+    TSDIAppForm form;
+    setPack(form, "400", "300", "200");
+    edit(form, 6)->setText(QStringLiteral("1000"));
+    edit(form, 13)->setText(QStringLiteral("120"));
+    form.Button1Click();
+    EXPECT_TRUE(test::fakePlatform().messages.isEmpty()) << test::fakePlatform().messages.join(u'\n').toStdString();
+    EXPECT_EQ(PacksPerPallet, 40);
+    EXPECT_EQ(child<QLabel>(form, "Label10")->text(), QStringLiteral("Всего в укладке 40 пачек"));
+    EXPECT_EQ(child<QLabel>(form, "Label11")->text(), QStringLiteral("5 слоёв по 8 пачек"));
+    EXPECT_TRUE(child<QLabel>(form, "Label12")->text().startsWith(QStringLiteral("Свесы: 0 ")));
+    EXPECT_EQ(child<QLabel>(form, "Label19")->text(), QStringLiteral("Количество поддонов:: 3"));
+    for (const char* label : { "Label10", "Label11", "Label12", "Label19" })
+        EXPECT_FALSE(child<QLabel>(form, label)->isHidden()) << label;
+    const QImage scheme = form.scheme();
+    ASSERT_EQ(scheme.size(), QSize(417, 564));
+    // Yellow tops of the packs somewhere on the picture, text at the top left.
+    bool yellow = false;
+    for (int y = 0; y < scheme.height() && !yellow; y += 2)
+        for (int x = 0; x < scheme.width() && !yellow; x += 2)
+            yellow = scheme.pixelColor(x, y) == QColor(255, 255, 0);
+    EXPECT_TRUE(yellow);
+
+    // Without packs in the batch Label19 hides; without N12 the scheme has no text.
+    edit(form, 13)->clear();
+    form.N12Click();
+    form.Button1Click();
+    EXPECT_TRUE(child<QLabel>(form, "Label19")->isHidden());
+    const QImage plain = form.scheme();
+    bool textPixels = false;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 200; ++x)
+            textPixels = textPixels || plain.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_FALSE(textPixels);
+    bool schemeText = false;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 200; ++x)
+            schemeText = schemeText || scheme.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_TRUE(schemeText);
+
+    // Double-click puts the picture on the clipboard.
+    QTest::mouseDClick(child<QWidget>(form, "Image2"), Qt::LeftButton);
+    EXPECT_EQ(test::fakePlatform().clipboardImage, plain);
+}
+
+TEST(PalletizerWindow, TheTurnedPalletSwapsItsFieldsAndLimits)
+{
+    TSDIAppForm form;
+    setPack(form, "210", "150", "200");
+    edit(form, 4)->setText(QStringLiteral("800"));
+    edit(form, 5)->setText(QStringLiteral("1200"));
+    edit(form, 6)->setText(QStringLiteral("1000"));
+    edit(form, 7)->setText(QStringLiteral("20"));
+    edit(form, 8)->setText(QStringLiteral("10"));
+    form.Button1Click();
+    EXPECT_EQ(PacksPerPallet, 150);
+    EXPECT_EQ(edit(form, 4)->text(), QStringLiteral("1200"));
+    EXPECT_EQ(edit(form, 5)->text(), QStringLiteral("800"));
+    EXPECT_EQ(edit(form, 7)->text(), QStringLiteral("10"));
+    EXPECT_EQ(edit(form, 8)->text(), QStringLiteral("20"));
+}
+
+TEST(PalletizerWindow, PastedTextFailsCleanlyOnCalculation)
+{
+    TSDIAppForm form;
+    setPack(form, "400", "300", "200");
+    form.Button1Click();
+    ASSERT_FALSE(form.scheme().isNull());
+    // A paste through the pallet fields' own menu can bring anything.
+    edit(form, 6)->setText(QStringLiteral("2 м"));
+    form.Button1Click();
+    ASSERT_EQ(test::fakePlatform().messages.size(), 1);
+    EXPECT_TRUE(test::fakePlatform().messages.first().contains(QStringLiteral("is not a valid")));
+    EXPECT_EQ(edit(form, 6)->text(), QStringLiteral("2 м"));
+    // The picture was cleared before the failing read.
+    EXPECT_EQ(form.scheme().pixelColor(200, 300), QColor(Qt::white));
+
+    edit(form, 6)->setText(QStringLiteral("1000"));
+    edit(form, 3)->setText(QStringLiteral("2x"));
+    form.Button1Click();
+    EXPECT_EQ(test::fakePlatform().messages.size(), 2);
+}
+
+TEST(PalletizerWindow, ShowingTakesTheCommandLineCalculatesAndCopiesTheScheme)
+{
+    for (const QStringList& arguments : { QStringList { QStringLiteral("600x400x300") },
+             QStringList { QStringLiteral("600"), QStringLiteral("400"), QStringLiteral("300") } }) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        test::fakePlatform().reset();
+        TSDIAppForm form;
+        form.setProgramArguments(arguments);
+        showAndRun(form, [&] { EXPECT_EQ(packFields(form), (QStringList { "600", "400", "300" })); });
+        EXPECT_FALSE(test::fakePlatform().clipboardImage.isNull());
+        EXPECT_EQ(test::fakePlatform().clipboardImage, form.scheme());
+        // Every showing takes the arguments again.
+        setPack(form, "1", "2", "3");
+        showAndRun(form, [&] { EXPECT_EQ(packFields(form), (QStringList { "600", "400", "300" })); });
+    }
+}
+
+TEST(PalletizerWindow, ShowingRecomputesThePackFromTheBox)
+{
+    TSDIAppForm form;
+    edit(form, 9)->setText(QStringLiteral("300"));
+    edit(form, 10)->setText(QStringLiteral("200"));
+    edit(form, 11)->setText(QStringLiteral("100"));
+    edit(form, 12)->setText(QStringLiteral("10"));
+    edit(form, 14)->setText(QStringLiteral("1000"));
+    setPack(form, "1", "1", "1");
+    showAndRun(form, [&] {
+        EXPECT_EQ(packFields(form), (QStringList { "505", "306", "62" }));
+        EXPECT_EQ(edit(form, 13)->text(), QStringLiteral("100"));
+    });
+    EXPECT_GT(PacksPerPallet, 0);
+}
+
+TEST(PalletizerWindow, SettingsFileIsReadAfterTheCalculationAndWrittenOnClose)
+{
+    TSDIAppForm form;
+    // No file: nothing read, nothing created.
+    showAndRun(form, [] {});
+    EXPECT_FALSE(QFile::exists(iniPath()));
+    EXPECT_TRUE(test::fakePlatform().messages.isEmpty());
+
+    ASSERT_TRUE(writeTextLines(iniPath(),
+        { QStringLiteral("; mine"), QStringLiteral("[pallete]"), QStringLiteral("l=1000"), QStringLiteral("ph=yes"),
+            QStringLiteral("[Batch]"), QStringLiteral("Boxes=25") }));
+    showAndRun(form, [&] {
+        EXPECT_EQ(edit(form, 4)->text(), QStringLiteral("1000"));
+        EXPECT_EQ(edit(form, 5)->text(), QStringLiteral("800"));
+        EXPECT_FALSE(child<QCheckBox>(form, "CheckBox1")->isChecked());
+        EXPECT_EQ(edit(form, 7)->text(), QString()); // a missing OVERHANG key is empty
+        EXPECT_EQ(edit(form, 12)->text(), QStringLiteral("25"));
+        EXPECT_EQ(form.profileBox()->currentText(), QStringLiteral("B - 3.1"));
+        EXPECT_TRUE(action(form, "N12")->isChecked());
+        edit(form, 7)->setText(QStringLiteral("5"));
+        form.profileBox()->setEditText(QStringLiteral("C - 3.7"));
+        form.N12Click();
+    });
+    const QStringList written = *readTextLines(iniPath());
+    EXPECT_EQ(written,
+        (QStringList { QStringLiteral("; mine"), QStringLiteral("[pallete]"), QStringLiteral("l=1000"),
+            QStringLiteral("ph=0"), QStringLiteral("B=800"), QStringLiteral("H=2000"), QStringLiteral("[Batch]"),
+            QStringLiteral("Boxes=25"), QStringLiteral("QUANTITY="), QStringLiteral("[OVERHANG]"),
+            QStringLiteral("L=5"), QStringLiteral("B="), QStringLiteral("[BOX]"), QStringLiteral("PROFILE=C - 3.7"),
+            QStringLiteral("COLOR=Yellow"), QStringLiteral("QUANTITY="), QStringLiteral("[PIC]"),
+            QStringLiteral("ADDTEXT=0") }));
+
+    // Without the PH key the box is checked.
+    ASSERT_TRUE(writeTextLines(iniPath(), { QStringLiteral("[PALLETE]"), QStringLiteral("L=1200") }));
+    showAndRun(form, [&] { EXPECT_TRUE(child<QCheckBox>(form, "CheckBox1")->isChecked()); });
+}
+
+TEST(PalletizerWindow, HelpOpensTheGuideBesideTheProgramEvenWhenMissing)
+{
+    TSDIAppForm form;
+    form.N8Click();
+    QTest::keyClick(&form, Qt::Key_F1);
+    const QString guide = QDir(test::fakePlatform().programDir).filePath(QStringLiteral("guide.docx"));
+    EXPECT_EQ(test::fakePlatform().openedDocuments, (QStringList { guide, guide }));
+}
+
+TEST(PalletizerWindow, AnUnreadableSettingsFileIsReportedNotFatal)
+{
+    TSDIAppForm form;
+    ASSERT_TRUE(QDir().mkpath(iniPath())); // a folder where the file should be
+    showAndRun(form, [&] { EXPECT_EQ(edit(form, 4)->text(), QStringLiteral("1200")); });
+    // Once on showing, once on closing.
+    ASSERT_EQ(test::fakePlatform().messages.size(), 2);
+    EXPECT_TRUE(test::fakePlatform().messages.first().contains(QStringLiteral("palletize.ini")));
+}
