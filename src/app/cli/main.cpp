@@ -11,12 +11,9 @@
 namespace {
 
 const char* kUsage =
-    "usage: kvorlan-calc cost [NAME=VALUE ...] [--picture FILE.png]
-"
-    "       kvorlan-calc pallet [NAME=VALUE ...] [--scheme FILE.png]
-"
-    "       kvorlan-calc packing [NAME=VALUE ...]
-";
+    "usage: kvorlan-calc cost [NAME=VALUE ...] [--picture FILE.png]\n"
+    "       kvorlan-calc pallet [NAME=VALUE ...] [--scheme FILE.png]\n"
+    "       kvorlan-calc packing [NAME=VALUE ...]\n";
 
 } // namespace
 
