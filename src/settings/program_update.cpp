@@ -295,14 +295,16 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
     return UpdateOutcome::Installing;
 }
 
-UpdateOutcome startupUpdateCheck(const QString& updatesValue, const UpdateHooks& hooks)
+UpdateOutcome startupUpdateCheck(const QString& updatesValue, const UpdateHooks& hooks, const QSslConfiguration& tls)
 {
     if (updatesValue == u"No")
         return UpdateOutcome::NoUpdate;
     const InstallationSettings settings = readInstallationSettings();
     if (!settings.updateSourceConfigured())
         return UpdateOutcome::NoUpdate;
-    const UpdateOutcome outcome = checkForUpdate(UpdateSource::fromInstallation(settings), hooks);
+    UpdateSource source = UpdateSource::fromInstallation(settings);
+    source.tls = tls;
+    const UpdateOutcome outcome = checkForUpdate(source, hooks);
     if (outcome == UpdateOutcome::Installing) {
         if (hooks.endProgram)
             hooks.endProgram();

@@ -77,6 +77,8 @@ bool downloadFile(const QUrl& url, const QString& target, qint64 expectedBytes, 
 // file's `updates`) is exactly "No" and when the installation names an update
 // source, runs the check; after an accepted update ends the program at once
 // through hooks.endProgram. Returns the outcome (NoUpdate when skipped).
-UpdateOutcome startupUpdateCheck(const QString& updatesValue, const UpdateHooks& hooks);
+// tls is the caller's TLS configuration (tests add their own authority).
+UpdateOutcome startupUpdateCheck(const QString& updatesValue, const UpdateHooks& hooks,
+    const QSslConfiguration& tls = QSslConfiguration::defaultConfiguration());
 
 } // namespace kvorlan
