@@ -1,5 +1,6 @@
 // The committed fuzzing seeds, replayed in every build with the properties the
 // fuzzers check, so compilers without libFuzzer exercise them too.
+#include "settings/installation_settings.h"
 #include "settings/network_date.h"
 #include "settings/update_reply.h"
 
@@ -59,6 +60,18 @@ TEST(FuzzSeeds, UpdateReply)
         }
     }
     EXPECT_GT(offers, 0);
+}
+
+TEST(FuzzSeeds, InstallationSettings)
+{
+    const auto all = seeds("installation_settings");
+    ASSERT_FALSE(all.isEmpty());
+    for (const QByteArray& d : all) {
+        const InstallationSettings s = parseInstallationSettings(d);
+        EXPECT_FALSE(s.timeServer.isEmpty());
+        EXPECT_NE(s.timePort, 0);
+        EXPECT_TRUE(s.publisherKey.isEmpty() || s.publisherKey.size() == 32);
+    }
 }
 
 } // namespace

@@ -244,8 +244,10 @@ TEST_F(ProgramUpdate, TransportThatCannotBeTrustedFails)
     struct Case {
         const char* name;
         LocalHttpServer* server;
-    } cases[] = { { "untrusted authority", &untrusted }, { "wrong host name", &wrongName },
-        { "redirect to plain HTTP", &redirecting } };
+        const char* error; // a piece of the network library's text
+    } cases[] = { { "untrusted authority", &untrusted, "issuer certificate" },
+        { "wrong host name", &wrongName, "host name did not match" },
+        { "redirect to plain HTTP", &redirecting, "Insecure redirect" } };
     for (const auto& c : cases) {
         fakePlatform().messages.clear();
         UpdateSource s = source();
@@ -253,6 +255,7 @@ TEST_F(ProgramUpdate, TransportThatCannotBeTrustedFails)
         EXPECT_EQ(checkForUpdate(s, rec.hooks()), UpdateOutcome::Failed) << c.name;
         ASSERT_EQ(fakePlatform().messages.size(), 1) << c.name;
         EXPECT_FALSE(fakePlatform().messages[0].isEmpty());
+        EXPECT_TRUE(fakePlatform().messages[0].contains(QLatin1String(c.error))) << c.name;
         EXPECT_TRUE(fakePlatform().questions.isEmpty()) << c.name;
     }
     EXPECT_TRUE(untrusted.requests.isEmpty());
