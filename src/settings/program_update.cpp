@@ -86,7 +86,8 @@ template <typename Done> void waitUntil(QNetworkReply* reply, Done done)
 bool sameProgramName(const QString& offered, const QString& own)
 {
 #ifdef Q_OS_WIN
-    return offered.compare(own, Qt::CaseInsensitive) == 0;
+    // The batch script knows only the one name.
+    return offered.compare(own, Qt::CaseInsensitive) == 0 && own.compare(u"Kvorlan.exe", Qt::CaseInsensitive) == 0;
 #else
     return offered == own;
 #endif

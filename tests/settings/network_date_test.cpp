@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace kvorlan {
 namespace {
@@ -94,13 +95,16 @@ TEST(ShortDate, ZeroIsTheStartOfTheScale)
 // with a fixed datagram after a fixed delay.
 class FakeTimeServer {
 public:
-    FakeTimeServer(QByteArray reply, std::chrono::milliseconds delay)
+    // fromElsewhere: the reply comes from another port than the one asked.
+    FakeTimeServer(QByteArray reply, std::chrono::milliseconds delay, bool fromElsewhere = false)
         : reply_(std::move(reply))
         , delay_(delay)
     {
         std::atomic<int> ready { 0 };
-        thread_ = std::thread([this, &ready] {
+        thread_ = std::thread([this, &ready, fromElsewhere] {
             QUdpSocket socket;
+            QUdpSocket other;
+            other.bind(QHostAddress::LocalHost, 0);
             if (!socket.bind(QHostAddress::LocalHost, 0)) {
                 ready = -1;
                 return;
@@ -117,7 +121,7 @@ public:
                     d.truncate(socket.readDatagram(d.data(), d.size(), &from, &fromPort));
                     requests_.append(d);
                     std::this_thread::sleep_for(delay_);
-                    socket.writeDatagram(reply_, from, fromPort);
+                    (fromElsewhere ? other : socket).writeDatagram(reply_, from, fromPort);
                 }
             }
         });
@@ -176,6 +180,14 @@ TEST(NetworkDate, SendsOneClientRequest)
     EXPECT_EQ(server.requests().front(), sntpRequest());
 }
 
+TEST(NetworkDate, OnlyTheServerAskedIsHeard)
+{
+    FakeTimeServer server(serverReply(ntpSecondsOf(Unix2024)), 0ms, true);
+    EXPECT_EQ(networkDate(QStringLiteral("127.0.0.1"), server.port()), 0);
+    server.stop();
+    EXPECT_EQ(server.requests().size(), 1); // it was asked, and did answer
+}
+
 TEST(NetworkDate, LateReplyIsNotUsed)
 {
     FakeTimeServer server(serverReply(ntpSecondsOf(Unix2024)), 300ms);
@@ -226,7 +238,11 @@ TEST(NetworkDate, RealTimeServer)
             .toUtf8()));
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(chronyd, { "-f", conf, "-d", "-x", "-u", "root" });
+    QStringList args { "-f", conf, "-d", "-x" };
+    if (geteuid() == 0)
+        args << "-u"
+             << "root"; // stay root rather than switch to the service's user
+    server.start(chronyd, args);
     ASSERT_TRUE(server.waitForStarted(5000));
 
     // Wait (bounded) until the server answers at all, then ask as the program does.
