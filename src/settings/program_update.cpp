@@ -36,6 +36,7 @@ const QString RefusedLink = QStringLiteral("Обновление отклоне�
 const QString RefusedTooLong = QStringLiteral("Обновление отклонено: загружено больше данных, чем объявлено.");
 const QString RefusedSignature
     = QStringLiteral("Загруженный файл не подписан издателем программы и удалён. Программа не обновлена.");
+const QString ReplyTooLong = QStringLiteral("Ответ сервера обновлений слишком велик.");
 const QString CannotStartScript = QStringLiteral("Не удалось запустить замену программы.");
 
 class BusyCursor {
@@ -96,9 +97,8 @@ bool sameProgramName(const QString& offered, const QString& own)
 bool startScriptThroughShell(const QString& scriptPath)
 {
 #ifdef Q_OS_WIN
-    return QProcess::startDetached(QStringLiteral("cmd.exe"),
-        { QStringLiteral("/c"), QStringLiteral("start"), QStringLiteral("\"\""), QStringLiteral("/min"), scriptPath },
-        platform().currentDirectory());
+    return QProcess::startDetached(
+        QStringLiteral("cmd.exe"), { QStringLiteral("/c"), scriptPath }, platform().currentDirectory());
 #else
     return QProcess::startDetached(QStringLiteral("/bin/sh"), { scriptPath }, platform().currentDirectory());
 #endif
@@ -204,7 +204,7 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
         waitUntil(reply.get(), [&] { return reply->isFinished() || reply->bytesAvailable() > MaxReplyBytes; });
         if (!reply->isFinished()) {
             reply->abort();
-            platform().showMessage(RefusedSize);
+            platform().showMessage(ReplyTooLong);
             return UpdateOutcome::Failed;
         }
         if (reply->error() != QNetworkReply::NoError) {

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace kvorlan {
@@ -99,6 +100,12 @@ protected:
         return s;
     }
 
+    bool fetchedTheFile() const
+    {
+        return std::any_of(
+            api.requests.begin(), api.requests.end(), [](const QByteArray& r) { return r.startsWith("/dl/file"); });
+    }
+
     QString downloaded() const { return programDirFile(QStringLiteral("kvorlan.new")); }
     QString script() const { return currentDirFile(QStringLiteral("ren.sh")); }
 
@@ -140,7 +147,7 @@ TEST_F(ProgramUpdate, DecliningWritesTheSwitch)
         EXPECT_EQ(rec.settingsWritten[0].second, QString::fromUtf16(c.written));
         EXPECT_TRUE(rec.started.isEmpty());
     }
-    EXPECT_FALSE(api.requests.contains("/dl/file"));
+    EXPECT_FALSE(fetchedTheFile());
 }
 
 TEST_F(ProgramUpdate, VerifiedDownloadIsInstalledByTheScript)
@@ -152,6 +159,7 @@ TEST_F(ProgramUpdate, VerifiedDownloadIsInstalledByTheScript)
     EXPECT_EQ(checkForUpdate(source(), rec.hooks()), UpdateOutcome::Installing);
     EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
     EXPECT_EQ(fakePlatform().questions, (QStringList { QuestionNew }));
+    EXPECT_TRUE(fetchedTheFile());
     EXPECT_EQ(fileBytes(downloaded()), release);
     EXPECT_TRUE(QFileInfo(downloaded()).isExecutable());
     EXPECT_EQ(rec.positions, (QList<int> { 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100 }));
@@ -286,6 +294,18 @@ TEST_F(ProgramUpdate, RepliesThatOfferNothingOrFail)
     EXPECT_EQ(checkForUpdate(source(), rec.hooks()), UpdateOutcome::Failed);
     EXPECT_EQ(fakePlatform().messages, QStringList { "'3 MB' is not a valid integer value" });
     EXPECT_TRUE(fakePlatform().questions.isEmpty());
+}
+
+TEST_F(ProgramUpdate, PublishedSizesOutOfBoundsAreRefused)
+{
+    for (const char* size : { "-5", "0", "72", "536870913" }) {
+        fakePlatform().messages.clear();
+        publish(publisher.signRelease(QByteArray(100, 'n')), QStringLiteral("kvorlan"), size);
+        EXPECT_EQ(checkForUpdate(source(), rec.hooks()), UpdateOutcome::Rejected) << size;
+        EXPECT_EQ(fakePlatform().messages.size(), 1) << size;
+    }
+    EXPECT_TRUE(fakePlatform().questions.isEmpty());
+    EXPECT_FALSE(fetchedTheFile());
 }
 
 TEST_F(ProgramUpdate, LinkMustBeProtectedLikeTheRequest)
