@@ -14,7 +14,7 @@ namespace {
 
 constexpr int PacketSize = 48;
 constexpr int ReplyWaitMs = 48;
-// Lookup of the host name and the socket's connect; the spec'd wait for the
+// Lookup of the host name and the socket's connect; the wait for the
 // reply itself is ReplyWaitMs.
 constexpr int LookupWaitMs = 10000;
 constexpr std::uint32_t SecondsFrom1900To1970 = 2208988800u;
