@@ -1,0 +1,46 @@
+// Where this installation finds its network services: the time server, the
+// update service and the key that release files must be signed with. Read
+// from "install.ini" beside the executable; a missing file, a missing key or
+// a value that makes no sense leaves that key at its default.
+//
+// File format: one "key = value" per line (blanks around both trimmed),
+// lines starting with '#' or ';' and "[section]" lines ignored, unknown keys
+// ignored, the first occurrence of a key counts. Windows-1251 or plain ASCII.
+//
+//   timeserver    host name of the SNTP server          default pool.ntp.org
+//   timeport      its UDP port, 1..65535                 default 123
+//   updateservice base address of the update service's   default empty
+//                 public API, "https://host[:port]"
+//   updatelink    public link of the published program   default empty
+//   publisherkey  the publisher's Ed25519 public key,    default empty
+//                 base64 of its 32 raw bytes
+//
+// With updateservice, updatelink or publisherkey empty (or the key unusable)
+// the update check is switched off for this installation: no update that
+// cannot be verified is ever offered.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kvorlan {
+
+struct InstallationSettings {
+    QString timeServer = QStringLiteral("pool.ntp.org");
+    quint16 timePort = 123;
+    QString updateService;
+    QString updateLink;
+    QByteArray publisherKey; // 32 raw bytes when set
+
+    bool updateSourceConfigured() const;
+};
+
+// The file's name beside the executable.
+inline constexpr char16_t InstallationSettingsFile[] = u"install.ini";
+
+// Parses the file's bytes; never fails, anything unusable keeps its default.
+InstallationSettings parseInstallationSettings(const QByteArray& bytes);
+// Reads programDirFile("install.ini"); defaults when it is absent or unreadable.
+InstallationSettings readInstallationSettings();
+
+} // namespace kvorlan

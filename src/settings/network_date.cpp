@@ -1,0 +1,108 @@
+#include "settings/network_date.h"
+
+#include "settings/installation_settings.h"
+#include "settings/message_table.h"
+
+#include <QDate>
+#include <QUdpSocket>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace kvorlan {
+namespace {
+
+constexpr int PacketSize = 48;
+constexpr int ReplyWaitMs = 48;
+// Lookup of the host name and the socket's connect; the wait for the
+// reply itself is ReplyWaitMs.
+constexpr int LookupWaitMs = 10000;
+constexpr std::uint32_t SecondsFrom1900To1970 = 2208988800u;
+constexpr double DaysFrom1899To1970 = 25569.0;
+
+std::uint32_t bigEndian32(const QByteArray& bytes, int at)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+    return v;
+}
+
+void reportFailure(const QString& error)
+{
+    const QByteArray line = (msg(41) + QStringLiteral(": ") + error).toUtf8();
+    std::fprintf(stdout, "%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+QByteArray sntpRequest()
+{
+    QByteArray request(PacketSize, '\0');
+    request[0] = '\x1b';
+    return request;
+}
+
+std::optional<double> parseSntpReply(const QByteArray& datagram)
+{
+    if (datagram.size() != PacketSize)
+        return std::nullopt;
+    const int mode = static_cast<std::uint8_t>(datagram[0]) & 0x07;
+    const int stratum = static_cast<std::uint8_t>(datagram[1]);
+    if (mode != 4 || stratum == 0)
+        return std::nullopt;
+    const std::uint32_t seconds = bigEndian32(datagram, 40);
+    const std::uint32_t fraction = bigEndian32(datagram, 44);
+    if (seconds == 0 && fraction == 0)
+        return std::nullopt;
+    const std::uint32_t unixSeconds = seconds - SecondsFrom1900To1970; // wraps modulo 2^32
+    return static_cast<double>(unixSeconds) / 86400.0 + DaysFrom1899To1970;
+}
+
+double networkDate(const QString& host, quint16 port)
+{
+    QUdpSocket socket;
+    socket.connectToHost(host, port);
+    if (!socket.waitForConnected(LookupWaitMs)) {
+        reportFailure(socket.errorString());
+        return 0;
+    }
+    const QByteArray request = sntpRequest();
+    if (socket.write(request) != request.size()) {
+        reportFailure(socket.errorString());
+        return 0;
+    }
+    if (!socket.waitForReadyRead(ReplyWaitMs)) {
+        // A plain time-out is no error; anything else (an ICMP refusal) is.
+        if (socket.error() != QAbstractSocket::SocketTimeoutError)
+            reportFailure(socket.errorString());
+        return 0;
+    }
+    if (!socket.hasPendingDatagrams())
+        return 0;
+    QByteArray reply(static_cast<qsizetype>(std::max<qint64>(socket.pendingDatagramSize(), 0)), '\0');
+    const qint64 got = socket.readDatagram(reply.data(), reply.size());
+    if (got < 0) {
+        reportFailure(socket.errorString());
+        return 0;
+    }
+    reply.truncate(got);
+    return parseSntpReply(reply).value_or(0.0);
+}
+
+double networkDate()
+{
+    const InstallationSettings settings = readInstallationSettings();
+    return networkDate(settings.timeServer, settings.timePort);
+}
+
+QString shortDateText(double oleDate, const QLocale& locale)
+{
+    if (!std::isfinite(oleDate) || std::fabs(oleDate) > 3.0e6)
+        oleDate = 0;
+    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(oleDate)));
+    return locale.toString(date, QLocale::ShortFormat);
+}
+
+} // namespace kvorlan

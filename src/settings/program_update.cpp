@@ -1,0 +1,318 @@
+#include "settings/program_update.h"
+
+#include "costing/number_rules.h"
+#include "platform/failure.h"
+#include "platform/platform.h"
+#include "platform/text_file.h"
+#include "settings/release_signature.h"
+#include "settings/update_reply.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QSaveFile>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace kvorlan {
+namespace {
+
+constexpr qint64 MaxReplyBytes = 1024 * 1024;
+constexpr int BlockBytes = 1024;
+// Without any data for this long a request counts as failed.
+constexpr int TransferTimeoutMs = 30000;
+
+const QString QuestionNewVersion = QStringLiteral("Обнаружена новая версия программы. Загрузить её?");
+const QString QuestionOfferLater = QStringLiteral("Предлагать в дальнейшем загружать новую версию?");
+const QString RefusedName = QStringLiteral("Обновление отклонено: сервер предложил файл с недопустимым именем.");
+const QString RefusedSize = QStringLiteral("Обновление отклонено: недопустимый размер файла.");
+const QString RefusedLink = QStringLiteral("Обновление отклонено: ссылка на загрузку не защищена.");
+const QString RefusedTooLong = QStringLiteral("Обновление отклонено: загружено больше данных, чем объявлено.");
+const QString RefusedSignature
+    = QStringLiteral("Загруженный файл не подписан издателем программы и удалён. Программа не обновлена.");
+const QString ReplyTooLong = QStringLiteral("Ответ сервера обновлений слишком велик.");
+const QString CannotStartScript = QStringLiteral("Не удалось запустить замену программы.");
+
+class BusyCursor {
+public:
+    explicit BusyCursor(const UpdateHooks& hooks)
+        : hooks_(hooks)
+    {
+        if (hooks_.setBusyCursor)
+            hooks_.setBusyCursor(true);
+    }
+    ~BusyCursor()
+    {
+        if (hooks_.setBusyCursor)
+            hooks_.setBusyCursor(false);
+    }
+
+private:
+    const UpdateHooks& hooks_;
+};
+
+QString agentName(const QString& programPath) { return QFileInfo(programPath).fileName(); }
+
+QNetworkRequest makeRequest(const QUrl& url, QSslConfiguration tls, const QString& agent)
+{
+    QNetworkRequest request(url);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+    // Redirects to another server are normal for downloads; one to plain
+    // HTTP from HTTPS is refused with an error.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(TransferTimeoutMs);
+    if (!agent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+    return request;
+}
+
+// Runs the event loop until done() holds; the reply's signals wake it.
+template <typename Done> void waitUntil(QNetworkReply* reply, Done done)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    while (!done())
+        loop.exec();
+}
+
+bool sameProgramName(const QString& offered, const QString& own)
+{
+#ifdef Q_OS_WIN
+    // The batch script knows only the one name.
+    return offered.compare(own, Qt::CaseInsensitive) == 0 && own.compare(u"Kvorlan.exe", Qt::CaseInsensitive) == 0;
+#else
+    return offered == own;
+#endif
+}
+
+bool startScriptThroughShell(const QString& scriptPath)
+{
+#ifdef Q_OS_WIN
+    return QProcess::startDetached(
+        QStringLiteral("cmd.exe"), { QStringLiteral("/c"), scriptPath }, platform().currentDirectory());
+#else
+    return QProcess::startDetached(QStringLiteral("/bin/sh"), { scriptPath }, platform().currentDirectory());
+#endif
+}
+
+void endProgramNow()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+qint64 fileSizeOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : 0;
+}
+
+QString fileVersionOf(const QString& path)
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString own = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QString asked = QFileInfo(path).canonicalFilePath();
+    return !asked.isEmpty() && asked == own ? QString::fromUtf16(ProgramVersion) : QString();
+}
+
+UpdateSource UpdateSource::fromInstallation(const InstallationSettings& settings)
+{
+    UpdateSource source;
+    source.service = settings.updateService;
+    source.publicLink = settings.updateLink;
+    source.publisherKey = settings.publisherKey;
+    if (QCoreApplication::instance())
+        source.programPath = QCoreApplication::applicationFilePath();
+    return source;
+}
+
+bool downloadFile(const QUrl& url, const QString& target, qint64 expectedBytes, qint64 maxBytes,
+    const QSslConfiguration& tls, const UpdateHooks& hooks)
+{
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(makeRequest(
+        url, tls, agentName(QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString()))));
+    reply->setReadBufferSize(64 * 1024);
+
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        reply->abort();
+        platform().showMessage(out.errorString());
+        return false;
+    }
+
+    if (hooks.showProgress)
+        hooks.showProgress(true);
+    QString failure;
+    qint64 blocks = 0;
+    qint64 received = 0;
+    for (;;) {
+        if (hooks.setProgress)
+            hooks.setProgress(downloadProgressPosition(blocks, expectedBytes));
+        waitUntil(reply.get(), [&] { return reply->isFinished() || reply->bytesAvailable() >= BlockBytes; });
+        const QByteArray block = reply->read(BlockBytes);
+        if (block.isEmpty())
+            break;
+        received += block.size();
+        if (received > maxBytes) {
+            failure = RefusedTooLong;
+            break;
+        }
+        if (out.write(block) != block.size()) {
+            failure = out.errorString();
+            break;
+        }
+        ++blocks;
+    }
+    if (failure.isEmpty() && reply->error() != QNetworkReply::NoError)
+        failure = reply->errorString();
+    if (hooks.showProgress)
+        hooks.showProgress(false);
+    if (failure.isEmpty() && !out.commit())
+        failure = out.errorString();
+    if (!failure.isEmpty()) {
+        out.cancelWriting();
+        reply->abort();
+        platform().showMessage(failure);
+        return false;
+    }
+    return true;
+}
+
+UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hooks)
+{
+    BusyCursor busy(hooks);
+    const QString agent = agentName(source.programPath);
+
+    QByteArray body;
+    {
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(
+            network.get(makeRequest(updateRequestUrl(source.service, source.publicLink), source.tls, agent)));
+        waitUntil(reply.get(), [&] { return reply->isFinished() || reply->bytesAvailable() > MaxReplyBytes; });
+        if (!reply->isFinished()) {
+            reply->abort();
+            platform().showMessage(ReplyTooLong);
+            return UpdateOutcome::Failed;
+        }
+        if (reply->error() != QNetworkReply::NoError) {
+            platform().showMessage(reply->errorString());
+            return UpdateOutcome::Failed;
+        }
+        body = reply->readAll();
+    }
+
+    const UpdateReply offer = parseUpdateReply(body);
+    if (!offer.link)
+        return UpdateOutcome::NoUpdate;
+    std::int32_t publishedSize = 0;
+    try {
+        publishedSize = readWholeNumber(offer.sizeText);
+    } catch (const Failure& failure) {
+        platform().showMessage(failure.message());
+        return UpdateOutcome::Failed;
+    }
+    if (fileSizeOf(source.programPath) == publishedSize)
+        return UpdateOutcome::NoUpdate;
+
+    // Refuse what could never be installed before offering it: a name other
+    // than the program's own (the script only renames that one), a size out
+    // of bounds, a link that is not protected like the request was.
+    const QString ownName = QFileInfo(source.programPath).fileName();
+    if (!isPlainFileName(offer.fileName) || !sameProgramName(offer.fileName, ownName)) {
+        platform().showMessage(RefusedName);
+        return UpdateOutcome::Rejected;
+    }
+    if (publishedSize <= ReleaseTrailerSize || publishedSize > MaxUpdateBytes) {
+        platform().showMessage(RefusedSize);
+        return UpdateOutcome::Rejected;
+    }
+    const QUrl link(*offer.link, QUrl::TolerantMode);
+    const QString serviceScheme = QUrl(source.service).scheme().toLower();
+    const QString linkScheme = link.scheme().toLower();
+    if (!link.isValid() || link.host().isEmpty() || (linkScheme != u"https" && linkScheme != serviceScheme)
+        || (linkScheme != u"https" && linkScheme != u"http")) {
+        platform().showMessage(RefusedLink);
+        return UpdateOutcome::Rejected;
+    }
+
+    if (!platform().askYesNo(QuestionNewVersion)) {
+        const bool offerLater = platform().askYesNo(QuestionOfferLater);
+        if (hooks.writeSettingsKey)
+            hooks.writeSettingsKey(
+                QStringLiteral("updates"), offerLater ? QStringLiteral("Yes") : QStringLiteral("No"));
+        return UpdateOutcome::Declined;
+    }
+
+    const QString target = programDirFile(offer.fileName + QStringLiteral(".new"));
+    if (!downloadFile(link, target, fileSizeOf(source.programPath), publishedSize, source.tls, hooks))
+        return UpdateOutcome::Failed;
+
+    QByteArray downloaded;
+    {
+        QFile file(target);
+        if (file.open(QIODevice::ReadOnly))
+            downloaded = file.read(MaxUpdateBytes + 1);
+    }
+    if (downloaded.size() != publishedSize || !verifyRelease(downloaded, source.publisherKey)) {
+        QFile::remove(target);
+        platform().showMessage(RefusedSignature);
+        return UpdateOutcome::Rejected;
+    }
+    downloaded.clear();
+
+#ifdef Q_OS_WIN
+    const ReplacementScript script = windowsReplacementScript();
+#else
+    QFile::setPermissions(target,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::ExeOther);
+    const ReplacementScript script = posixReplacementScript(platform().programDirectory(), ownName);
+#endif
+    const QString scriptPath = currentDirFile(script.fileName);
+    QString error;
+    if (!writeFileAtomically(scriptPath, script.bytes, &error)) {
+        platform().showMessage(error);
+        return UpdateOutcome::Failed;
+    }
+    const bool started = hooks.startScript ? hooks.startScript(scriptPath) : startScriptThroughShell(scriptPath);
+    if (!started) {
+        QFile::remove(scriptPath);
+        platform().showMessage(CannotStartScript);
+        return UpdateOutcome::Failed;
+    }
+    return UpdateOutcome::Installing;
+}
+
+UpdateOutcome startupUpdateCheck(const QString& updatesValue, const UpdateHooks& hooks, const QSslConfiguration& tls)
+{
+    if (updatesValue == u"No")
+        return UpdateOutcome::NoUpdate;
+    const InstallationSettings settings = readInstallationSettings();
+    if (!settings.updateSourceConfigured())
+        return UpdateOutcome::NoUpdate;
+    UpdateSource source = UpdateSource::fromInstallation(settings);
+    source.tls = tls;
+    const UpdateOutcome outcome = checkForUpdate(source, hooks);
+    if (outcome == UpdateOutcome::Installing) {
+        if (hooks.endProgram)
+            hooks.endProgram();
+        else
+            endProgramNow();
+    }
+    return outcome;
+}
+
+} // namespace kvorlan

@@ -1,0 +1,84 @@
+// The update check at start-up: asks the update service for the published
+// program, offers it when its size differs from the running program's,
+// downloads it beside the program, accepts it only with the publisher's
+// signature, and leaves a script that replaces the program once it has ended.
+#pragma once
+
+#include "settings/installation_settings.h"
+
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+namespace kvorlan {
+
+// The file version of the program built here.
+inline constexpr char16_t ProgramVersion[] = u"8.0.0.0";
+
+// Size in bytes of the file at path; 0 when there is no such file.
+qint64 fileSizeOf(const QString& path);
+// The version text of a program file: ProgramVersion for the running program,
+// empty for any other file (this build keeps no version records in files).
+QString fileVersionOf(const QString& path);
+
+// What the update check needs from the main window and the platform. Empty
+// functions do nothing, except startScript and endProgram, which default to
+// starting the script detached through the system's shell and to ending the
+// process at once.
+struct UpdateHooks {
+    // writeSettingsKey of the settings file; required for the "later?" answer.
+    std::function<void(const QString& key, const QString& value)> writeSettingsKey;
+    std::function<void(bool busy)> setBusyCursor;
+    // ProgressBar1: shown while downloading, positions 0..100.
+    std::function<void(bool visible)> showProgress;
+    std::function<void(int position)> setProgress;
+    // Starts the script at the given path; false when it could not be started.
+    std::function<bool(const QString& scriptPath)> startScript;
+    std::function<void()> endProgram;
+};
+
+// Where updates come from and what they must prove; the installation's values.
+struct UpdateSource {
+    QString service; // base address of the service's API
+    QString publicLink; // public link of the published program file
+    QByteArray publisherKey; // Ed25519, 32 raw bytes
+    // The callers' TLS configuration: the system's trust store in the program,
+    // plus a test authority in tests. Certificates are always verified.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    // The running program's file; its name is the only name an update may carry.
+    QString programPath;
+
+    static UpdateSource fromInstallation(const InstallationSettings& settings);
+};
+
+enum class UpdateOutcome {
+    NoUpdate, // nothing offered, or the same size: start-up goes on
+    Declined, // the user said No; `updates` written
+    Failed, // a request, download or file failed; the error was shown
+    Rejected, // the offer or the downloaded file was refused; nothing replaced
+    Installing, // the script was started: the program must end now
+};
+
+// Limits on what a service may make the program download.
+inline constexpr qint64 MaxUpdateBytes = 512LL * 1024 * 1024;
+
+// The whole check. Blocks (with the busy cursor) while the network works.
+UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hooks);
+
+// Streams url into target in blocks of 1024 bytes, setting the progress
+// position before every block from expectedBytes (the running program's
+// size). Fails (with the error shown) on a network error or when more than
+// maxBytes arrive; the target is replaced only by a complete download.
+bool downloadFile(const QUrl& url, const QString& target, qint64 expectedBytes, qint64 maxBytes,
+    const QSslConfiguration& tls, const UpdateHooks& hooks);
+
+// Step 1 of the main window's start-up: unless updatesValue (the settings
+// file's `updates`) is exactly "No" and when the installation names an update
+// source, runs the check; after an accepted update ends the program at once
+// through hooks.endProgram. Returns the outcome (NoUpdate when skipped).
+// tls is the caller's TLS configuration (tests add their own authority).
+UpdateOutcome startupUpdateCheck(const QString& updatesValue, const UpdateHooks& hooks,
+    const QSslConfiguration& tls = QSslConfiguration::defaultConfiguration());
+
+} // namespace kvorlan
