@@ -1,6 +1,9 @@
 #include "app/program.h"
 
+#include "costing/ui/connect_windows.h"
 #include "costing/ui/main_window.h"
+#include "packing/ui/packing_window.h"
+#include "pallet/ui/palletizer_window.h"
 #include "platform/failure.h"
 #include "platform/ui/qt_platform.h"
 #include "settings/message_table.h"
@@ -20,6 +23,11 @@ int runProgram(int argc, char** argv)
     try {
         MessageTable::restoreBuiltIn();
         TForm1 form1;
+        TForm2 form2(form1);
+        TSDIAppForm palletizer;
+        form2.setPalletizer(&palletizer);
+        palletizer.setProgramArguments(QCoreApplication::arguments().mid(1));
+        connectWindows(form1, form2);
         form1.exec();
     } catch (const Failure& failure) {
         std::printf("%s: %s\n", failure.kind().toUtf8().constData(), failure.message().toUtf8().constData());

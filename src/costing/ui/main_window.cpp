@@ -5,7 +5,7 @@
 #include "drawing/order_documents.h"
 #include "drawing/painter_canvas.h"
 #include "drawing/picture_hooks.h"
-#include "platform/ui/handler.h"
+#include "platform/ui/run_handler.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/up_down.h"
 #include "settings/message_table.h"
@@ -274,6 +274,14 @@ void TForm1::Button3Click()
     if (openPacking_)
         openPacking_();
 }
+
+QString TForm1::boxLength() const { return ui_->Edit1->text(); }
+QString TForm1::boxWidth() const { return ui_->Edit2->text(); }
+QString TForm1::boxHeight() const { return ui_->Edit3->text(); }
+QString TForm1::boardThickness() const { return ui_->Edit4->text(); }
+QString TForm1::orderQuantity() const { return ui_->Edit10->text(); }
+int TForm1::fluteProfile() const { return ui_->RadioGroup1->itemIndex(); }
+void TForm1::setPackingCost(const QString& text) { ui_->Edit11->setText(text); }
 
 MainWindowTexts TForm1::documentTexts()
 {

@@ -6,6 +6,7 @@
 
 #include "costing/cost_calculation.h"
 #include "drawing/order_documents.h"
+#include "packing/main_window_link.h"
 
 #include <QDialog>
 #include <QImage>
@@ -27,7 +28,7 @@ class RadioGroup;
 class UpDown;
 struct BoardChoices;
 
-class TForm1 : public QDialog {
+class TForm1 : public QDialog, public MainWindowLink {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -37,6 +38,15 @@ public:
     CostInputs gatherInputs();
     // Puts inputs into the controls without running any handler.
     void setInputs(const CostInputs& inputs);
+
+    // What the packing window reads and writes of this window.
+    QString boxLength() const override;
+    QString boxWidth() const override;
+    QString boxHeight() const override;
+    QString boardThickness() const override;
+    QString orderQuantity() const override;
+    int fluteProfile() const override;
+    void setPackingCost(const QString& text) override;
 
     // The picture of Image1, what the documents copy.
     const QImage& picture() const { return picture_; }
