@@ -55,12 +55,12 @@ SchemeProjection FitSchemeProjection(int width, int height, double X, double Y, 
 // quadrilaterals (the y = y2 face at 0.75 of pen, the x = x2 face at 0.5, the
 // z = z1 face at pen), leaving the canvas pen at pen and the brush at pen.
 void DrawShadedBlock(Canvas& canvas, const SchemeProjection& projection, const QColor& pen, std::int64_t x1,
-                     std::int64_t y1, std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2);
+    std::int64_t y1, std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2);
 
 // Clears the picture to white, fits the projection and draws the pallet (150
 // mm, under the whole layer area) and the rear walls of the load space.
-SchemeProjection DrawPalletBase(Canvas& canvas, int width, int height, double X, double Y, double H, double h,
-                                const QColor& pen);
+SchemeProjection DrawPalletBase(
+    Canvas& canvas, int width, int height, double X, double Y, double H, double h, const QColor& pen);
 
 enum class SchemeDetail {
     // Every block in painter's order (bounded only by the load: tests, benchmarks).
@@ -77,22 +77,20 @@ enum class SchemeDetail {
 
 // Packs drawn, for tests and benchmarks.
 struct LoadDrawing {
-    std::int64_t blocks = 0;  // DrawShadedBlock calls
+    std::int64_t blocks = 0; // DrawShadedBlock calls
     bool approximate = false; // not the pixel-exact picture (see SchemeDetail::Bounded)
-    bool merged = false;      // the load was drawn as black group blocks
+    bool merged = false; // the load was drawn as black group blocks
 };
 
 // All layers of the two-block pattern with c lengthwise rows of a x b x h packs,
 // the lowest layer first; within a layer block B, its end strip, block A, its
 // end strip. Nothing when fewer than one layer fits.
-LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& projection, double X, double Y, double H,
-                           double a, double b, double h, std::int64_t c, const QColor& pen,
-                           SchemeDetail detail = SchemeDetail::Bounded);
+LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& projection, double X, double Y, double H, double a,
+    double b, double h, std::int64_t c, const QColor& pen, SchemeDetail detail = SchemeDetail::Bounded);
 
 // DrawPalletBase, then DrawLoadLayers.
 LoadDrawing DrawPalletScheme(Canvas& canvas, int width, int height, double X, double Y, double H, double a, double b,
-                             double h, std::int64_t c, const QColor& pen = QColor(255, 255, 0),
-                             SchemeDetail detail = SchemeDetail::Bounded);
+    double h, std::int64_t c, const QColor& pen = QColor(255, 255, 0), SchemeDetail detail = SchemeDetail::Bounded);
 
 // The result lines at (5, 1), (5, 14), (5, 27), (5, 40) on a white brush.
 void AddSchemeText(Canvas& canvas, const QStringList& lines);
@@ -101,6 +99,6 @@ void AddSchemeText(Canvas& canvas, const QStringList& lines);
 // pen width 1, yellow pen, the plan's load of a x b x h packs, and the lines
 // written on it when there are any.
 QImage palletSchemePicture(const PalletPlan& plan, double a, double b, double h, const QStringList& lines,
-                           SchemeDetail detail = SchemeDetail::Bounded);
+    SchemeDetail detail = SchemeDetail::Bounded);
 
 } // namespace kvorlan
