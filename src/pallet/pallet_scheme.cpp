@@ -282,11 +282,14 @@ LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X,
     const long double rb = l.X - l.alongB * l.b;
     const long double ra = l.X - l.alongA * l.a;
 
+    // A loop from 1 to a count below 1 draws nothing: such counts are 0 here,
+    // so that the block tally below never mixes in negative numbers.
+    const auto count = [](std::int64_t n) { return std::max<std::int64_t>(0, n); };
     const std::array<Group, 4> groups {
-        Group { l.alongB, l.m, true, l.b, l.a, blockB },
-        Group { T(l.m * l.a / l.b), T(rb / l.a), false, l.b, l.a, stripB },
-        Group { l.alongA, T((l.Y - l.m * l.a) / l.b), true, l.a, l.b, blockA },
-        Group { T((l.Y - l.m * l.a) / l.a), T(ra / l.b), false, l.a, l.b, stripA },
+        Group { count(l.alongB), count(l.m), true, l.b, l.a, blockB },
+        Group { count(T(l.m * l.a / l.b)), count(T(rb / l.a)), false, l.b, l.a, stripB },
+        Group { count(l.alongA), count(T((l.Y - l.m * l.a) / l.b)), true, l.a, l.b, blockA },
+        Group { count(T((l.Y - l.m * l.a) / l.a)), count(T(ra / l.b)), false, l.a, l.b, stripA },
     };
 
     const auto drawBox = [&](const Box& box, std::int64_t z1, std::int64_t z2) {

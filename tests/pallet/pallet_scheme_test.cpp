@@ -218,3 +218,26 @@ TEST(PalletScheme, TextLines)
         (QStringList { QStringLiteral("brush #ffffff"), QStringLiteral("textOut 5 1 a"),
             QStringLiteral("textOut 5 14 b"), QStringLiteral("textOut 5 27 c"), QStringLiteral("textOut 5 40 d") }));
 }
+
+TEST(PalletScheme, AnyLoadIsDrawnInBoundedWork)
+{
+    struct Case {
+        const char* name;
+        double X, Y, H, a, b, h;
+        std::int64_t c;
+    };
+    const Case cases[] = {
+        { "kilometre cube of 1 mm packs", 1e6, 1e6, 1e6, 1, 1, 1, 1000000 },
+        { "more rows than fit", 1200, 800, 2000, 50, 50, 10, 1000000 },
+        { "thin layers", 1200, 800, 2000, 400, 300, 0.001, 0 },
+        { "negative sides", -1200, -800, 2000, 400, 300, 200, 0 },
+        { "negative height", 1200, 800, -2000, 400, 300, 200, 0 },
+        { "empty load space", 0, 0, 0, 400, 300, 200, 0 },
+        { "huge numbers", 1e300, 1e300, 1e300, 1, 1, 1, 0 },
+    };
+    for (const Case& k : cases) {
+        LoadDrawing d;
+        scheme(k.X, k.Y, k.H, k.a, k.b, k.h, k.c, SchemeDetail::Bounded, &d);
+        EXPECT_LE(d.blocks, 60000) << k.name;
+    }
+}
