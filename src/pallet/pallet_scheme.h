@@ -68,17 +68,19 @@ enum class SchemeDetail {
     // Blocks certainly covered by later ones are skipped; the picture is the
     // same pixel for pixel. When the remaining blocks would be too many (packs
     // of a few pixels), only the blocks covered by their nearest later
-    // neighbours are skipped, which may differ in scattered outline pixels;
+    // neighbours are skipped (no pixel has been seen to differ, but there is
+    // no margin to prove it);
     // when even those are too many (packs of about two pixels or less, whose
     // outlines blacken nearly every pixel of the load), each group of packs is
-    // drawn as one black block through all layers: the same dark mass.
+    // drawn as one black block through all layers: the same dark mass. At
+    // most 60000 blocks are drawn, whatever the load.
     Bounded,
 };
 
 // Packs drawn, for tests and benchmarks.
 struct LoadDrawing {
     std::int64_t blocks = 0; // DrawShadedBlock calls
-    bool approximate = false; // not the pixel-exact picture (see SchemeDetail::Bounded)
+    bool approximate = false; // not proven pixel-exact (see SchemeDetail::Bounded)
     bool merged = false; // the load was drawn as black group blocks
 };
 
