@@ -220,12 +220,13 @@ SchemeProjection FitSchemeProjection(int width, int height, double X, double Y, 
     return pr;
 }
 
-void DrawShadedBlock(Canvas& canvas, const SchemeProjection& pr, const QColor& pen, std::int64_t x1, std::int64_t y1,
-    std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2)
+namespace {
+
+// DrawShadedBlock with the front face (y = y2) or the side face (x = x2) left
+// out when the pack drawn after it in the same layer lies against all of it.
+void drawBlockFaces(Canvas& canvas, const SchemeProjection& pr, const QColor& pen, std::int64_t x1, std::int64_t y1,
+    std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2, bool front, bool side)
 {
-    const QPoint v0 = project(pr, x1, y1, z1), v2 = project(pr, x2, y1, z2), v3 = project(pr, x2, y1, z1),
-                 v4 = project(pr, x1, y2, z1), v5 = project(pr, x1, y2, z2), v6 = project(pr, x2, y2, z2),
-                 v7 = project(pr, x2, y2, z1);
     // The shades of the last pen, kept: blocks come by the thousand in one colour.
     struct Shades {
         QRgb pen;
@@ -234,14 +235,28 @@ void DrawShadedBlock(Canvas& canvas, const SchemeProjection& pr, const QColor& p
     static thread_local Shades shades { pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L) };
     if (shades.pen != pen.rgb())
         shades = Shades { pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L) };
+    const QPoint v3 = project(pr, x2, y1, z1), v4 = project(pr, x1, y2, z1), v7 = project(pr, x2, y2, z1);
+    const QPoint v6 = (front || side) ? project(pr, x2, y2, z2) : QPoint();
     canvas.setPenColor(Qt::black);
-    canvas.setBrushColor(shades.light);
-    canvas.polygon({ v4, v5, v6, v7 });
-    canvas.setBrushColor(shades.dark);
-    canvas.polygon({ v7, v6, v2, v3 });
+    if (front) {
+        canvas.setBrushColor(shades.light);
+        canvas.polygon({ v4, project(pr, x1, y2, z2), v6, v7 });
+    }
+    if (side) {
+        canvas.setBrushColor(shades.dark);
+        canvas.polygon({ v7, v6, project(pr, x2, y1, z2), v3 });
+    }
     canvas.setBrushColor(pen);
-    canvas.polygon({ v0, v4, v7, v3 });
+    canvas.polygon({ project(pr, x1, y1, z1), v4, v7, v3 });
     canvas.setPenColor(pen);
+}
+
+} // namespace
+
+void DrawShadedBlock(Canvas& canvas, const SchemeProjection& pr, const QColor& pen, std::int64_t x1, std::int64_t y1,
+    std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2)
+{
+    drawBlockFaces(canvas, pr, pen, x1, y1, z1, x2, y2, z2, true, true);
 }
 
 SchemeProjection DrawPalletBase(
@@ -351,8 +366,13 @@ LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X,
                     std::int64_t first = 0;
                     if (layerCulled && o + kOuter[g] < gr.nOuter)
                         first = std::max<std::int64_t>(0, gr.nInner - kInner[g]);
-                    for (std::int64_t i = first; i < gr.nInner; ++i)
-                        drawBox(gr.footprint(l, o, i), z1, z2);
+                    for (std::int64_t i = first; i < gr.nInner; ++i) {
+                        const bool lastOuter = o + 1 == gr.nOuter, lastInner = i + 1 == gr.nInner;
+                        const Box box = gr.footprint(l, o, i);
+                        drawBlockFaces(canvas, pr, pen, box.x1, box.y1, z1, box.x2, box.y2, z2,
+                            gr.outerIsX ? lastInner : lastOuter, gr.outerIsX ? lastOuter : lastInner);
+                        ++result.blocks;
+                    }
                 }
             }
         }

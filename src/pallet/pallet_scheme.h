@@ -65,8 +65,9 @@ SchemeProjection DrawPalletBase(
 enum class SchemeDetail {
     // Every block in painter's order (bounded only by the load: tests, benchmarks).
     Full,
-    // Blocks certainly covered by later ones are skipped; the picture is the
-    // same pixel for pixel. When the remaining blocks would be too many (packs
+    // Blocks certainly covered by later ones are skipped, and so are the front
+    // and side faces of a pack against which the next pack of its row lies;
+    // the picture is the same pixel for pixel. When the remaining blocks would be too many (packs
     // of a few pixels), only the blocks covered by their nearest later
     // neighbours are skipped (no pixel has been seen to differ, but there is
     // no margin to prove it);
@@ -79,7 +80,7 @@ enum class SchemeDetail {
 
 // Packs drawn, for tests and benchmarks.
 struct LoadDrawing {
-    std::int64_t blocks = 0; // DrawShadedBlock calls
+    std::int64_t blocks = 0; // blocks drawn, whole or without a covered face
     bool approximate = false; // not proven pixel-exact (see SchemeDetail::Bounded)
     bool merged = false; // the load was drawn as black group blocks
 };

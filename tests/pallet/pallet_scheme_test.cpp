@@ -183,6 +183,9 @@ TEST(PalletScheme, CulledPictureEqualsTheFullOne)
         { "flat packs", 1200, 800, 1600, 300, 200, 25 },
         { "tall narrow load", 300, 200, 1800, 60, 40, 30 },
         { "wide low load", 2400, 1600, 400, 120, 80, 40 },
+        { "odd sizes 130 x 70 x 45", 1200, 800, 1200, 130, 70, 45 },
+        { "odd sizes 210 x 150 x 33 turned", 800, 1200, 1800, 210, 150, 33 },
+        { "odd sizes 91 x 61 x 17", 1200, 1000, 1000, 91, 61, 17 },
     };
     for (const Case& k : cases) {
         const std::int64_t c = FindTwoBlockPattern(k.X, k.Y, k.H, k.a, k.b, k.h).lengthwiseRows;
