@@ -12,8 +12,8 @@ using namespace kvorlan;
 
 namespace {
 
-PalletLoadInputs load(double a, double b, double h, double maxHeight, std::int32_t n, std::int32_t m,
-                      double L = 1200, double W = 800, bool includePallet = false)
+PalletLoadInputs load(double a, double b, double h, double maxHeight, std::int32_t n, std::int32_t m, double L = 1200,
+    double W = 800, bool includePallet = false)
 {
     PalletLoadInputs in;
     in.packLength = a;
@@ -44,8 +44,8 @@ void runScheme(benchmark::State& state, const PalletLoadInputs& in, SchemeDetail
         PainterCanvas canvas(painter);
         canvas.setPenColor(QColor(255, 255, 0));
         blocks = DrawPalletScheme(canvas, SchemeWidth, SchemeHeight, plan.effectiveLength, plan.effectiveWidth,
-                                  plan.availableHeight, in.packLength, in.packWidth, in.packHeight,
-                                  plan.lengthwiseRows, QColor(255, 255, 0), detail)
+            plan.availableHeight, in.packLength, in.packWidth, in.packHeight, plan.lengthwiseRows, QColor(255, 255, 0),
+            detail)
                      .blocks;
     }
     state.counters["blocks"] = double(blocks);
@@ -77,12 +77,21 @@ static void BM_PlanPallet_LargestLayerCoprime(benchmark::State& s)
 }
 BENCHMARK(BM_PlanPallet_LargestLayerCoprime)->Unit(benchmark::kMillisecond);
 
-static void BM_Scheme_40Packs(benchmark::State& s) { runScheme(s, load(400, 300, 200, 1000, 0, 0), SchemeDetail::Bounded); }
+static void BM_Scheme_40Packs(benchmark::State& s)
+{
+    runScheme(s, load(400, 300, 200, 1000, 0, 0), SchemeDetail::Bounded);
+}
 BENCHMARK(BM_Scheme_40Packs)->Unit(benchmark::kMillisecond);
 // 1200 x 800 x 2000 of 50 x 50 x 10 mm packs: 76800 packs.
-static void BM_Scheme_50x50x10_Full(benchmark::State& s) { runScheme(s, load(50, 50, 10, 2000, 0, 0), SchemeDetail::Full); }
+static void BM_Scheme_50x50x10_Full(benchmark::State& s)
+{
+    runScheme(s, load(50, 50, 10, 2000, 0, 0), SchemeDetail::Full);
+}
 BENCHMARK(BM_Scheme_50x50x10_Full)->Unit(benchmark::kMillisecond);
-static void BM_Scheme_50x50x10(benchmark::State& s) { runScheme(s, load(50, 50, 10, 2000, 0, 0), SchemeDetail::Bounded); }
+static void BM_Scheme_50x50x10(benchmark::State& s)
+{
+    runScheme(s, load(50, 50, 10, 2000, 0, 0), SchemeDetail::Bounded);
+}
 BENCHMARK(BM_Scheme_50x50x10)->Unit(benchmark::kMillisecond);
 // 20 mm cubes: the largest exact culled drawing on this pallet.
 static void BM_Scheme_20mm(benchmark::State& s) { runScheme(s, load(20, 20, 20, 2000, 0, 0), SchemeDetail::Bounded); }
@@ -101,7 +110,8 @@ static void BM_SchemeRotation(benchmark::State& state)
     long double sum = 0;
     std::int64_t i = 0;
     for (auto _ : state) {
-        const Point3 p = rotateForScheme(Point3{(long double)(i % 1200), (long double)(i % 800), (long double)(i % 2000)});
+        const Point3 p
+            = rotateForScheme(Point3 { (long double)(i % 1200), (long double)(i % 800), (long double)(i % 2000) });
         sum += p.x + p.y;
         ++i;
     }

@@ -10,12 +10,12 @@ namespace kvorlan {
 
 // The texts of the palletizer's box fields.
 struct PackFieldTexts {
-    QString boxLength;    // MaskEdit9, mm
-    QString boxWidth;     // MaskEdit10, mm
-    QString boxHeight;    // MaskEdit11, mm
+    QString boxLength; // MaskEdit9, mm
+    QString boxWidth; // MaskEdit10, mm
+    QString boxHeight; // MaskEdit11, mm
     QString profile = QStringLiteral("B - 3.1"); // ComboBox1's text, ends with the flute height
     QString boxesPerPack; // MaskEdit12
-    QString boxes;        // MaskEdit14, boxes in the order
+    QString boxes; // MaskEdit14, boxes in the order
 };
 
 // What the calculation writes, each only when its condition holds, as the new
@@ -24,9 +24,9 @@ struct PackFieldTexts {
 // written before it.
 struct PackResults {
     std::optional<QString> packLength; // MaskEdit1, mm
-    std::optional<QString> packWidth;  // MaskEdit2, mm
+    std::optional<QString> packWidth; // MaskEdit2, mm
     std::optional<QString> packHeight; // MaskEdit3, mm
-    std::optional<QString> packs;      // MaskEdit13
+    std::optional<QString> packs; // MaskEdit13
     std::optional<QString> message;
 };
 

@@ -9,7 +9,7 @@ namespace kvorlan {
 QStringList PalletCalculation::schemeLines() const
 {
     QStringList lines;
-    for (const auto* line : {&label10, &label11, &label12, &label19})
+    for (const auto* line : { &label10, &label11, &label12, &label19 })
         if (line->has_value())
             lines.append(**line);
     return lines;

@@ -13,15 +13,15 @@ namespace kvorlan {
 
 // The texts of the palletizer's fields (mm and counts as typed).
 struct PalletFieldTexts {
-    QString packLength;  // MaskEdit1
-    QString packWidth;   // MaskEdit2
-    QString packHeight;  // MaskEdit3
+    QString packLength; // MaskEdit1
+    QString packWidth; // MaskEdit2
+    QString packHeight; // MaskEdit3
     QString palletLength = QStringLiteral("1200"); // MaskEdit4
-    QString palletWidth = QStringLiteral("800");   // MaskEdit5
-    QString maxHeight = QStringLiteral("2000");    // MaskEdit6
-    bool includePallet = false;                    // CheckBox1
+    QString palletWidth = QStringLiteral("800"); // MaskEdit5
+    QString maxHeight = QStringLiteral("2000"); // MaskEdit6
+    bool includePallet = false; // CheckBox1
     QString overhangLengthMax = QStringLiteral("0"); // MaskEdit7
-    QString overhangWidthMax = QStringLiteral("0");  // MaskEdit8
+    QString overhangWidthMax = QStringLiteral("0"); // MaskEdit8
     QString packs; // MaskEdit13: packs in the batch; empty hides Label19
 };
 

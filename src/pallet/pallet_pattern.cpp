@@ -49,10 +49,12 @@ Failure refusal(const QString& message) { return Failure(QStringLiteral("ERangeE
 
 void checkInputs(const PalletLoadInputs& in)
 {
-    const double values[] = {in.packLength, in.packWidth, in.packHeight, in.palletLength, in.palletWidth, in.maxHeight};
+    const double values[]
+        = { in.packLength, in.packWidth, in.packHeight, in.palletLength, in.palletWidth, in.maxHeight };
     for (double v : values)
         if (!std::isfinite(v))
-            throw refusal(QStringLiteral("Размеры укладки не могут превышать %1 мм").arg(MaxPalletDimension, 0, 'f', 0));
+            throw refusal(
+                QStringLiteral("Размеры укладки не могут превышать %1 мм").arg(MaxPalletDimension, 0, 'f', 0));
     if (!(in.packLength > 0 && in.packWidth > 0 && in.packHeight > 0))
         throw refusal(QStringLiteral("Размеры пачки должны быть больше нуля"));
     if (in.palletLength < 0 || in.palletWidth < 0 || in.overhangLengthMax < 0 || in.overhangWidthMax < 0)
@@ -73,8 +75,15 @@ namespace {
 // TwoBlockLayerCount with what does not depend on c worked out once.
 struct LayerCounter {
     LayerCounter(double X, double Y, double a, double b)
-        : Y(Y), a(a), b(b), along(truncCount(X / a)), stripPerRow(truncCount((X - double(along) * a) / b)),
-          crosswisePerRow(truncCount(X / b)), strip(std::min(a, b) <= Y), blockA(Y >= b), blockB(Y >= a)
+        : Y(Y)
+        , a(a)
+        , b(b)
+        , along(truncCount(X / a))
+        , stripPerRow(truncCount((X - double(along) * a) / b))
+        , crosswisePerRow(truncCount(X / b))
+        , strip(std::min(a, b) <= Y)
+        , blockA(Y >= b)
+        , blockB(Y >= a)
     {
     }
 
@@ -91,8 +100,8 @@ struct LayerCounter {
     }
 
     double Y, a, b;
-    std::int64_t along;           // lengthwise packs in a row of block A
-    std::int64_t stripPerRow;     // crosswise packs in a row of its end strip
+    std::int64_t along; // lengthwise packs in a row of block A
+    std::int64_t stripPerRow; // crosswise packs in a row of its end strip
     std::int64_t crosswisePerRow; // packs in a row of block B
     bool strip, blockA, blockB;
 };
@@ -151,8 +160,7 @@ namespace {
 // positive packs and non-negative layer sides the layer count never falls as
 // a side grows, so the totals that equal the reference form one run at the
 // top of the range and the first difference is found by bisection.
-template <typename TotalAt>
-std::int32_t reduceOverhang(std::int32_t limit, std::int64_t reference, TotalAt totalAt)
+template <typename TotalAt> std::int32_t reduceOverhang(std::int32_t limit, std::int64_t reference, TotalAt totalAt)
 {
     std::int32_t lo = 0;
     std::int32_t hi = limit; // totalAt(limit) == reference
@@ -189,9 +197,11 @@ PalletPlan PlanPalletLoad(const PalletLoadInputs& in)
         reference = total2;
     }
     if (n > 0)
-        n = reduceOverhang(n, reference, [&](std::int32_t k) { return FindTwoBlockPattern(L + k, W + m, H, a, b, h).totalPacks; });
+        n = reduceOverhang(
+            n, reference, [&](std::int32_t k) { return FindTwoBlockPattern(L + k, W + m, H, a, b, h).totalPacks; });
     if (m > 0)
-        m = reduceOverhang(m, reference, [&](std::int32_t k) { return FindTwoBlockPattern(L + n, W + k, H, a, b, h).totalPacks; });
+        m = reduceOverhang(
+            m, reference, [&](std::int32_t k) { return FindTwoBlockPattern(L + n, W + k, H, a, b, h).totalPacks; });
 
     const TwoBlockPattern chosen = FindTwoBlockPattern(L + n, W + m, H, a, b, h);
     PacksPerPallet = chosen.totalPacks;

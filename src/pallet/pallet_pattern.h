@@ -20,14 +20,14 @@ inline constexpr double MaxPalletDimension = 1000000;
 // The palletizer's inputs.
 struct PalletLoadInputs {
     double packLength = 0; // a, along the layer's first axis when lying lengthwise
-    double packWidth = 0;  // b
+    double packWidth = 0; // b
     double packHeight = 0; // h, the height of one layer
     double palletLength = 1200; // along the first axis
-    double palletWidth = 800;   // along the second axis
-    double maxHeight = 2000;    // of the loaded pallet
+    double palletWidth = 800; // along the second axis
+    double maxHeight = 2000; // of the loaded pallet
     bool includePallet = false; // maxHeight includes the 150 mm pallet
     std::int32_t overhangLengthMax = 0; // added once to palletLength
-    std::int32_t overhangWidthMax = 0;  // added once to palletWidth
+    std::int32_t overhangWidthMax = 0; // added once to palletWidth
 };
 
 // The result of one search over a layer area.
@@ -44,7 +44,7 @@ struct PalletPlan {
     std::int32_t overhangLength = 0; // the overhangs actually used, whole mm
     std::int32_t overhangWidth = 0;
     double effectiveLength = 0; // palletLength + overhangLength: the layer's first axis
-    double effectiveWidth = 0;  // palletWidth + overhangWidth: its second axis
+    double effectiveWidth = 0; // palletWidth + overhangWidth: its second axis
     double availableHeight = 0; // maxHeight, less 150 with includePallet (may be negative)
     std::int64_t lengthwiseRows = 0;
     std::int64_t packsPerLayer = 0;

@@ -53,7 +53,7 @@ struct Rotation {
 Rotation rotation(long double degrees)
 {
     const long double theta = degrees / 180.0L * std::numbers::pi_v<long double>;
-    return {std::cos(theta), std::sin(theta)};
+    return { std::cos(theta), std::sin(theta) };
 }
 
 Point3 rotate(const Point3& p, RotationAxis axis, const Rotation& r)
@@ -74,7 +74,7 @@ Point3 rotate(const Point3& p, RotationAxis axis, const Rotation& r)
 
 const std::array<Rotation, 3>& viewRotations()
 {
-    static const std::array<Rotation, 3> r{rotation(90), rotation(45), rotation(-30)};
+    static const std::array<Rotation, 3> r { rotation(90), rotation(45), rotation(-30) };
     return r;
 }
 
@@ -86,7 +86,7 @@ QColor scaled(const QColor& c, long double factor)
 
 QPoint project(const SchemeProjection& pr, std::int64_t x, std::int64_t y, std::int64_t z)
 {
-    return ProjectToScreen(pr, rotateForScheme(Point3{(long double)x, (long double)y, (long double)z}));
+    return ProjectToScreen(pr, rotateForScheme(Point3 { (long double)x, (long double)y, (long double)z }));
 }
 
 // One group of packs of a layer as a grid drawn outer index by inner index.
@@ -109,26 +109,26 @@ struct Layout {
 
 Box blockB(const Layout& l, std::int64_t i, std::int64_t j)
 {
-    return {T(i * l.b), T(j * l.a), T((i + 1) * l.b), T((j + 1) * l.a)};
+    return { T(i * l.b), T(j * l.a), T((i + 1) * l.b), T((j + 1) * l.a) };
 }
 
 Box stripB(const Layout& l, std::int64_t i, std::int64_t j)
 {
     const long double x0 = l.alongB * l.b;
-    return {T(x0 + j * l.a), T(i * l.b), T(x0 + (j + 1) * l.a), T((i + 1) * l.b)};
+    return { T(x0 + j * l.a), T(i * l.b), T(x0 + (j + 1) * l.a), T((i + 1) * l.b) };
 }
 
 Box blockA(const Layout& l, std::int64_t i, std::int64_t j)
 {
     const long double y0 = l.m * l.a;
-    return {T(i * l.a), T(j * l.b + y0), T((i + 1) * l.a), T((j + 1) * l.b + y0)};
+    return { T(i * l.a), T(j * l.b + y0), T((i + 1) * l.a), T((j + 1) * l.b + y0) };
 }
 
 Box stripA(const Layout& l, std::int64_t i, std::int64_t j)
 {
     const long double x0 = l.alongA * l.a;
     const std::int64_t y0 = T(l.m * l.a);
-    return {T(x0 + j * l.b), y0 + T(i * l.a), T(x0 + (j + 1) * l.b), y0 + T((i + 1) * l.a)};
+    return { T(x0 + j * l.b), y0 + T(i * l.a), T(x0 + (j + 1) * l.b), y0 + T((i + 1) * l.a) };
 }
 
 std::int64_t mulSat(std::int64_t x, std::int64_t y)
@@ -161,7 +161,8 @@ std::int64_t keptInGroup(const Group& g, std::int64_t kOuter, std::int64_t kInne
     const std::int64_t all = mulSat(g.nOuter, g.nInner);
     if (!layerCulled)
         return all;
-    const std::int64_t hidden = mulSat(std::max<std::int64_t>(0, g.nOuter - kOuter), std::max<std::int64_t>(0, g.nInner - kInner));
+    const std::int64_t hidden
+        = mulSat(std::max<std::int64_t>(0, g.nOuter - kOuter), std::max<std::int64_t>(0, g.nInner - kInner));
     return all - hidden;
 }
 
@@ -196,8 +197,8 @@ QPoint ProjectToScreen(const SchemeProjection& pr, const Point3& p)
 SchemeProjection FitSchemeProjection(int width, int height, double X, double Y, double H)
 {
     const long double x = X, y = Y, h = H;
-    const std::array<Point3, 8> corners{Point3{0, 0, 0}, Point3{0, 0, h}, Point3{x, 0, h}, Point3{x, 0, 0},
-                                        Point3{0, y, 0}, Point3{0, y, h}, Point3{x, y, h}, Point3{x, y, 0}};
+    const std::array<Point3, 8> corners { Point3 { 0, 0, 0 }, Point3 { 0, 0, h }, Point3 { x, 0, h },
+        Point3 { x, 0, 0 }, Point3 { 0, y, 0 }, Point3 { 0, y, h }, Point3 { x, y, h }, Point3 { x, y, 0 } };
     const Point3 first = rotateForScheme(corners[0]);
     long double minX = first.x, maxX = first.x, minY = first.y, maxY = first.y;
     for (const Point3& corner : corners) {
@@ -219,32 +220,47 @@ SchemeProjection FitSchemeProjection(int width, int height, double X, double Y, 
     return pr;
 }
 
-void DrawShadedBlock(Canvas& canvas, const SchemeProjection& pr, const QColor& pen, std::int64_t x1, std::int64_t y1,
-                     std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2)
+namespace {
+
+// DrawShadedBlock with the front face (y = y2) or the side face (x = x2) left
+// out when the pack drawn after it in the same layer lies against all of it.
+void drawBlockFaces(Canvas& canvas, const SchemeProjection& pr, const QColor& pen, std::int64_t x1, std::int64_t y1,
+    std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2, bool front, bool side)
 {
-    const QPoint v0 = project(pr, x1, y1, z1), v2 = project(pr, x2, y1, z2), v3 = project(pr, x2, y1, z1),
-                 v4 = project(pr, x1, y2, z1), v5 = project(pr, x1, y2, z2), v6 = project(pr, x2, y2, z2),
-                 v7 = project(pr, x2, y2, z1);
     // The shades of the last pen, kept: blocks come by the thousand in one colour.
     struct Shades {
         QRgb pen;
         QColor light, dark;
     };
-    static thread_local Shades shades{pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L)};
+    static thread_local Shades shades { pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L) };
     if (shades.pen != pen.rgb())
-        shades = Shades{pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L)};
+        shades = Shades { pen.rgb(), scaled(pen, 0.75L), scaled(pen, 0.5L) };
+    const QPoint v3 = project(pr, x2, y1, z1), v4 = project(pr, x1, y2, z1), v7 = project(pr, x2, y2, z1);
+    const QPoint v6 = (front || side) ? project(pr, x2, y2, z2) : QPoint();
     canvas.setPenColor(Qt::black);
-    canvas.setBrushColor(shades.light);
-    canvas.polygon({v4, v5, v6, v7});
-    canvas.setBrushColor(shades.dark);
-    canvas.polygon({v7, v6, v2, v3});
+    if (front) {
+        canvas.setBrushColor(shades.light);
+        canvas.polygon({ v4, project(pr, x1, y2, z2), v6, v7 });
+    }
+    if (side) {
+        canvas.setBrushColor(shades.dark);
+        canvas.polygon({ v7, v6, project(pr, x2, y1, z2), v3 });
+    }
     canvas.setBrushColor(pen);
-    canvas.polygon({v0, v4, v7, v3});
+    canvas.polygon({ project(pr, x1, y1, z1), v4, v7, v3 });
     canvas.setPenColor(pen);
 }
 
-SchemeProjection DrawPalletBase(Canvas& canvas, int width, int height, double X, double Y, double H, double h,
-                                const QColor& pen)
+} // namespace
+
+void DrawShadedBlock(Canvas& canvas, const SchemeProjection& pr, const QColor& pen, std::int64_t x1, std::int64_t y1,
+    std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2)
+{
+    drawBlockFaces(canvas, pr, pen, x1, y1, z1, x2, y2, z2, true, true);
+}
+
+SchemeProjection DrawPalletBase(
+    Canvas& canvas, int width, int height, double X, double Y, double H, double h, const QColor& pen)
 {
     canvas.setBrushColor(Qt::white);
     canvas.fillRect(0, 0, width, height);
@@ -265,13 +281,13 @@ SchemeProjection DrawPalletBase(Canvas& canvas, int width, int height, double X,
     return pr;
 }
 
-LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X, double Y, double H, double a,
-                           double b, double h, std::int64_t c, const QColor& pen, SchemeDetail detail)
+LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X, double Y, double H, double a, double b,
+    double h, std::int64_t c, const QColor& pen, SchemeDetail detail)
 {
     LoadDrawing result;
     if (!(a != 0 && b != 0 && h != 0))
         return result;
-    Layout l{X, Y, a, b, 0, 0, 0};
+    Layout l { X, Y, a, b, 0, 0, 0 };
     l.m = T((l.Y - (long double)c * l.b) / l.a);
     const std::int64_t q = T((long double)H / h);
     if (q < 1)
@@ -281,11 +297,14 @@ LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X,
     const long double rb = l.X - l.alongB * l.b;
     const long double ra = l.X - l.alongA * l.a;
 
-    const std::array<Group, 4> groups{
-        Group{l.alongB, l.m, true, l.b, l.a, blockB},
-        Group{T(l.m * l.a / l.b), T(rb / l.a), false, l.b, l.a, stripB},
-        Group{l.alongA, T((l.Y - l.m * l.a) / l.b), true, l.a, l.b, blockA},
-        Group{T((l.Y - l.m * l.a) / l.a), T(ra / l.b), false, l.a, l.b, stripA},
+    // A loop from 1 to a count below 1 draws nothing: such counts are 0 here,
+    // so that the block tally below never mixes in negative numbers.
+    const auto count = [](std::int64_t n) { return std::max<std::int64_t>(0, n); };
+    const std::array<Group, 4> groups {
+        Group { count(l.alongB), count(l.m), true, l.b, l.a, blockB },
+        Group { count(T(l.m * l.a / l.b)), count(T(rb / l.a)), false, l.b, l.a, stripB },
+        Group { count(l.alongA), count(T((l.Y - l.m * l.a) / l.b)), true, l.a, l.b, blockA },
+        Group { count(T((l.Y - l.m * l.a) / l.a)), count(T(ra / l.b)), false, l.a, l.b, stripA },
     };
 
     const auto drawBox = [&](const Box& box, std::int64_t z1, std::int64_t z2) {
@@ -310,7 +329,7 @@ LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X,
     // block's with a margin of several pixels.
     const long double scale = pr.scale;
     std::int64_t kz = 1;
-    std::array<std::int64_t, 4> kOuter{}, kInner{};
+    std::array<std::int64_t, 4> kOuter {}, kInner {};
     const auto keptBlocks = [&](bool withMargin) {
         kz = withMargin ? coverSteps(h, scale) : 1;
         for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -347,8 +366,13 @@ LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X,
                     std::int64_t first = 0;
                     if (layerCulled && o + kOuter[g] < gr.nOuter)
                         first = std::max<std::int64_t>(0, gr.nInner - kInner[g]);
-                    for (std::int64_t i = first; i < gr.nInner; ++i)
-                        drawBox(gr.footprint(l, o, i), z1, z2);
+                    for (std::int64_t i = first; i < gr.nInner; ++i) {
+                        const bool lastOuter = o + 1 == gr.nOuter, lastInner = i + 1 == gr.nInner;
+                        const Box box = gr.footprint(l, o, i);
+                        drawBlockFaces(canvas, pr, pen, box.x1, box.y1, z1, box.x2, box.y2, z2,
+                            gr.outerIsX ? lastInner : lastOuter, gr.outerIsX ? lastOuter : lastInner);
+                        ++result.blocks;
+                    }
                 }
             }
         }
@@ -374,7 +398,7 @@ LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& pr, double X,
 }
 
 LoadDrawing DrawPalletScheme(Canvas& canvas, int width, int height, double X, double Y, double H, double a, double b,
-                             double h, std::int64_t c, const QColor& pen, SchemeDetail detail)
+    double h, std::int64_t c, const QColor& pen, SchemeDetail detail)
 {
     const SchemeProjection pr = DrawPalletBase(canvas, width, height, X, Y, H, h, pen);
     return DrawLoadLayers(canvas, pr, X, Y, H, a, b, h, c, pen, detail);
@@ -383,13 +407,13 @@ LoadDrawing DrawPalletScheme(Canvas& canvas, int width, int height, double X, do
 void AddSchemeText(Canvas& canvas, const QStringList& lines)
 {
     canvas.setBrushColor(Qt::white);
-    static constexpr int rows[] = {1, 14, 27, 40};
+    static constexpr int rows[] = { 1, 14, 27, 40 };
     for (int i = 0; i < lines.size() && i < 4; ++i)
         canvas.textOut(5, rows[i], lines.at(i));
 }
 
-QImage palletSchemePicture(const PalletPlan& plan, double a, double b, double h, const QStringList& lines,
-                           SchemeDetail detail)
+QImage palletSchemePicture(
+    const PalletPlan& plan, double a, double b, double h, const QStringList& lines, SchemeDetail detail)
 {
     QImage image = blankPicture(SchemeWidth, SchemeHeight);
     QPainter painter(&image);
@@ -398,8 +422,8 @@ QImage palletSchemePicture(const PalletPlan& plan, double a, double b, double h,
     const QColor yellow(255, 255, 0);
     canvas.setPenColor(yellow);
     canvas.setBrushColor(Qt::white);
-    DrawPalletScheme(canvas, SchemeWidth, SchemeHeight, plan.effectiveLength, plan.effectiveWidth,
-                     plan.availableHeight, a, b, h, plan.lengthwiseRows, yellow, detail);
+    DrawPalletScheme(canvas, SchemeWidth, SchemeHeight, plan.effectiveLength, plan.effectiveWidth, plan.availableHeight,
+        a, b, h, plan.lengthwiseRows, yellow, detail);
     if (!lines.isEmpty())
         AddSchemeText(canvas, lines);
     painter.end();

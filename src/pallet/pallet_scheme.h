@@ -55,44 +55,45 @@ SchemeProjection FitSchemeProjection(int width, int height, double X, double Y, 
 // quadrilaterals (the y = y2 face at 0.75 of pen, the x = x2 face at 0.5, the
 // z = z1 face at pen), leaving the canvas pen at pen and the brush at pen.
 void DrawShadedBlock(Canvas& canvas, const SchemeProjection& projection, const QColor& pen, std::int64_t x1,
-                     std::int64_t y1, std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2);
+    std::int64_t y1, std::int64_t z1, std::int64_t x2, std::int64_t y2, std::int64_t z2);
 
 // Clears the picture to white, fits the projection and draws the pallet (150
 // mm, under the whole layer area) and the rear walls of the load space.
-SchemeProjection DrawPalletBase(Canvas& canvas, int width, int height, double X, double Y, double H, double h,
-                                const QColor& pen);
+SchemeProjection DrawPalletBase(
+    Canvas& canvas, int width, int height, double X, double Y, double H, double h, const QColor& pen);
 
 enum class SchemeDetail {
     // Every block in painter's order (bounded only by the load: tests, benchmarks).
     Full,
-    // Blocks certainly covered by later ones are skipped; the picture is the
-    // same pixel for pixel. When the remaining blocks would be too many (packs
+    // Blocks certainly covered by later ones are skipped, and so are the front
+    // and side faces of a pack against which the next pack of its row lies;
+    // the picture is the same pixel for pixel. When the remaining blocks would be too many (packs
     // of a few pixels), only the blocks covered by their nearest later
-    // neighbours are skipped, which may differ in scattered outline pixels;
+    // neighbours are skipped (no pixel has been seen to differ, but there is
+    // no margin to prove it);
     // when even those are too many (packs of about two pixels or less, whose
     // outlines blacken nearly every pixel of the load), each group of packs is
-    // drawn as one black block through all layers: the same dark mass.
+    // drawn as one black block through all layers: the same dark mass. At
+    // most 60000 blocks are drawn, whatever the load.
     Bounded,
 };
 
 // Packs drawn, for tests and benchmarks.
 struct LoadDrawing {
-    std::int64_t blocks = 0;  // DrawShadedBlock calls
-    bool approximate = false; // not the pixel-exact picture (see SchemeDetail::Bounded)
-    bool merged = false;      // the load was drawn as black group blocks
+    std::int64_t blocks = 0; // blocks drawn, whole or without a covered face
+    bool approximate = false; // not proven pixel-exact (see SchemeDetail::Bounded)
+    bool merged = false; // the load was drawn as black group blocks
 };
 
 // All layers of the two-block pattern with c lengthwise rows of a x b x h packs,
 // the lowest layer first; within a layer block B, its end strip, block A, its
 // end strip. Nothing when fewer than one layer fits.
-LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& projection, double X, double Y, double H,
-                           double a, double b, double h, std::int64_t c, const QColor& pen,
-                           SchemeDetail detail = SchemeDetail::Bounded);
+LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& projection, double X, double Y, double H, double a,
+    double b, double h, std::int64_t c, const QColor& pen, SchemeDetail detail = SchemeDetail::Bounded);
 
 // DrawPalletBase, then DrawLoadLayers.
 LoadDrawing DrawPalletScheme(Canvas& canvas, int width, int height, double X, double Y, double H, double a, double b,
-                             double h, std::int64_t c, const QColor& pen = QColor(255, 255, 0),
-                             SchemeDetail detail = SchemeDetail::Bounded);
+    double h, std::int64_t c, const QColor& pen = QColor(255, 255, 0), SchemeDetail detail = SchemeDetail::Bounded);
 
 // The result lines at (5, 1), (5, 14), (5, 27), (5, 40) on a white brush.
 void AddSchemeText(Canvas& canvas, const QStringList& lines);
@@ -101,6 +102,6 @@ void AddSchemeText(Canvas& canvas, const QStringList& lines);
 // pen width 1, yellow pen, the plan's load of a x b x h packs, and the lines
 // written on it when there are any.
 QImage palletSchemePicture(const PalletPlan& plan, double a, double b, double h, const QStringList& lines,
-                           SchemeDetail detail = SchemeDetail::Bounded);
+    SchemeDetail detail = SchemeDetail::Bounded);
 
 } // namespace kvorlan

@@ -13,10 +13,9 @@ using kvorlan::test::runCalc;
 TEST(PalletCommand, BoxToPackToPlanWithTheScheme)
 {
     const QString png = QDir(kvorlan::platform().currentDirectory()).filePath(QStringLiteral("scheme.png"));
-    const auto run = runCalc({QStringLiteral("pallet"), QStringLiteral("boxLength=300"), QStringLiteral("boxWidth=200"),
-                              QStringLiteral("boxHeight=100"), QStringLiteral("boxesPerPack=10"),
-                              QStringLiteral("boxes=1000"), QStringLiteral("maxHeight=1000"),
-                              QStringLiteral("--scheme"), png});
+    const auto run = runCalc({ QStringLiteral("pallet"), QStringLiteral("boxLength=300"),
+        QStringLiteral("boxWidth=200"), QStringLiteral("boxHeight=100"), QStringLiteral("boxesPerPack=10"),
+        QStringLiteral("boxes=1000"), QStringLiteral("maxHeight=1000"), QStringLiteral("--scheme"), png });
     ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
     const QJsonObject pack = run.json[QStringLiteral("pack")].toObject();
     EXPECT_EQ(pack[QStringLiteral("packLength")].toString(), QStringLiteral("505"));
@@ -47,17 +46,17 @@ TEST(PalletCommand, BoxToPackToPlanWithTheScheme)
 
 TEST(PalletCommand, FortyPacksAndExchange)
 {
-    const auto forty = runCalc({QStringLiteral("pallet"), QStringLiteral("packLength=400"), QStringLiteral("packWidth=300"),
-                                QStringLiteral("packHeight=200"), QStringLiteral("maxHeight=1000")});
+    const auto forty = runCalc({ QStringLiteral("pallet"), QStringLiteral("packLength=400"),
+        QStringLiteral("packWidth=300"), QStringLiteral("packHeight=200"), QStringLiteral("maxHeight=1000") });
     ASSERT_EQ(forty.exitCode, 0);
     EXPECT_EQ(forty.json[QStringLiteral("lines")].toArray().size(), 3);
     EXPECT_EQ(forty.json[QStringLiteral("lines")].toArray().at(1).toString(), QStringLiteral("5 слоёв по 8 пачек"));
     EXPECT_TRUE(forty.json[QStringLiteral("pack")].toObject().isEmpty());
 
-    const auto turned = runCalc({QStringLiteral("pallet"), QStringLiteral("packLength=210"), QStringLiteral("packWidth=150"),
-                                 QStringLiteral("packHeight=200"), QStringLiteral("palletLength=800"),
-                                 QStringLiteral("palletWidth=1200"), QStringLiteral("maxHeight=1000"),
-                                 QStringLiteral("overhangLengthMax=20"), QStringLiteral("overhangWidthMax=10")});
+    const auto turned = runCalc({ QStringLiteral("pallet"), QStringLiteral("packLength=210"),
+        QStringLiteral("packWidth=150"), QStringLiteral("packHeight=200"), QStringLiteral("palletLength=800"),
+        QStringLiteral("palletWidth=1200"), QStringLiteral("maxHeight=1000"), QStringLiteral("overhangLengthMax=20"),
+        QStringLiteral("overhangWidthMax=10") });
     const QJsonObject plan = turned.json[QStringLiteral("plan")].toObject();
     EXPECT_TRUE(plan[QStringLiteral("exchanged")].toBool());
     EXPECT_EQ(plan[QStringLiteral("overhangWidth")].toInt(), 10);
@@ -66,18 +65,19 @@ TEST(PalletCommand, FortyPacksAndExchange)
 
 TEST(PalletCommand, MessagesAndUsage)
 {
-    const auto bad = runCalc({QStringLiteral("pallet"), QStringLiteral("packLength=400"), QStringLiteral("packWidth=300"),
-                              QStringLiteral("packHeight=200"), QStringLiteral("palletLength=12OO")});
+    const auto bad = runCalc({ QStringLiteral("pallet"), QStringLiteral("packLength=400"),
+        QStringLiteral("packWidth=300"), QStringLiteral("packHeight=200"), QStringLiteral("palletLength=12OO") });
     ASSERT_EQ(bad.exitCode, 0);
-    EXPECT_EQ(bad.json[QStringLiteral("message")].toString(), QStringLiteral("'12OO' is not a valid floating point value"));
+    EXPECT_EQ(
+        bad.json[QStringLiteral("message")].toString(), QStringLiteral("'12OO' is not a valid floating point value"));
     EXPECT_TRUE(bad.json[QStringLiteral("plan")].isNull());
 
-    const auto badBox = runCalc({QStringLiteral("pallet"), QStringLiteral("boxLength=3x"), QStringLiteral("boxWidth=2"),
-                                 QStringLiteral("boxHeight=1")});
+    const auto badBox = runCalc({ QStringLiteral("pallet"), QStringLiteral("boxLength=3x"),
+        QStringLiteral("boxWidth=2"), QStringLiteral("boxHeight=1") });
     EXPECT_EQ(badBox.json[QStringLiteral("message")].toString(), QStringLiteral("'3x' is not a valid integer value"));
 
-    for (const char* usage : {"includePallet=yes", "colour=red", "--scheme"}) {
-        const auto run = runCalc({QStringLiteral("pallet"), QString::fromUtf8(usage)});
+    for (const char* usage : { "includePallet=yes", "colour=red", "--scheme" }) {
+        const auto run = runCalc({ QStringLiteral("pallet"), QString::fromUtf8(usage) });
         EXPECT_EQ(run.exitCode, 2) << usage;
         EXPECT_TRUE(run.standardOutput.isEmpty()) << usage;
     }

@@ -28,9 +28,9 @@ TEST(PalletCalculation, ResultLinesOfTheFortyPackExample)
     ASSERT_TRUE(r.plan.has_value());
     EXPECT_TRUE(r.started);
     EXPECT_FALSE(r.message.has_value());
-    EXPECT_EQ(r.schemeLines(), (QStringList{QStringLiteral("Всего в укладке 40 пачек"), QStringLiteral("5 слоёв по 8 пачек"),
-                                            QStringLiteral("Свесы: 0 мм  по длине 0 мм по ширине"),
-                                            QStringLiteral("Количество поддонов:: 3")}));
+    EXPECT_EQ(r.schemeLines(),
+        (QStringList { QStringLiteral("Всего в укладке 40 пачек"), QStringLiteral("5 слоёв по 8 пачек"),
+            QStringLiteral("Свесы: 0 мм  по длине 0 мм по ширине"), QStringLiteral("Количество поддонов:: 3") }));
     EXPECT_EQ(r.inputs.packLength, 400);
     EXPECT_EQ(PacksPerPallet, 40);
 
@@ -76,20 +76,19 @@ TEST(PalletCalculation, StopsAtTheFirstBadText)
     badPacks.packs = QStringLiteral("12O");
     PalletFieldTexts refused = fields("400", "-300", "200");
     const Case cases[] = {
-        {"empty pack field", emptyPack, false, false, nullptr},
-        {"zero pack field", zeroPack, false, false, nullptr},
-        {"bad pack field", badPack, false, false, "'3OO' is not a valid integer value"},
-        {"empty overhang limit", badLimit, true, false, "'' is not a valid integer value"},
-        {"bad pallet field", badPallet, true, false, "'80O' is not a valid floating point value"},
-        {"bad batch", badPacks, true, true, "'12O' is not a valid integer value"},
-        {"negative pack", refused, true, false, "Размеры пачки должны быть больше нуля"},
+        { "empty pack field", emptyPack, false, false, nullptr },
+        { "zero pack field", zeroPack, false, false, nullptr },
+        { "bad pack field", badPack, false, false, "'3OO' is not a valid integer value" },
+        { "empty overhang limit", badLimit, true, false, "'' is not a valid integer value" },
+        { "bad pallet field", badPallet, true, false, "'80O' is not a valid floating point value" },
+        { "bad batch", badPacks, true, true, "'12O' is not a valid integer value" },
+        { "negative pack", refused, true, false, "Размеры пачки должны быть больше нуля" },
     };
     for (const Case& k : cases) {
         const PalletCalculation r = calculatePallet(k.in);
         EXPECT_EQ(r.started, k.started) << k.name;
         EXPECT_EQ(r.plan.has_value(), k.planned) << k.name;
-        EXPECT_EQ(r.message, k.message ? std::optional<QString>(QString::fromUtf8(k.message)) : std::nullopt)
-            << k.name;
+        EXPECT_EQ(r.message, k.message ? std::optional<QString>(QString::fromUtf8(k.message)) : std::nullopt) << k.name;
         // The lines before a failing batch read are kept.
         EXPECT_EQ(r.label10.has_value(), k.planned) << k.name;
         EXPECT_FALSE(r.label19.has_value()) << k.name;

@@ -3,8 +3,8 @@
 #include "platform/failure.h"
 #include "support/qt_printers.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <utility>
 
@@ -13,7 +13,7 @@ using namespace kvorlan;
 namespace {
 
 PalletLoadInputs load(double a, double b, double h, double L, double W, double maxHeight, bool includePallet,
-                      std::int32_t n, std::int32_t m)
+    std::int32_t n, std::int32_t m)
 {
     PalletLoadInputs in;
     in.packLength = a;
@@ -40,7 +40,7 @@ TwoBlockPattern literalSearch(double X, double Y, double H, double a, double b, 
             bestC = c;
         }
     }
-    return {bestC, best, h > 0 ? best * std::int64_t(std::trunc(H / h)) : 0};
+    return { bestC, best, h > 0 ? best * std::int64_t(std::trunc(H / h)) : 0 };
 }
 
 PalletPlan literalPlan(const PalletLoadInputs& in)
@@ -136,19 +136,19 @@ TEST(PalletPattern, WorkedExamples)
         std::int64_t rows, perLayer, total;
     };
     const Case cases[] = {
-        {"forty packs", load(400, 300, 200, 1200, 800, 1000, false, 0, 0), false, 1200, 800, 0, 0, 1000, 0, 8, 40},
-        {"length overhang down to 30", load(410, 300, 200, 1200, 800, 1000, false, 50, 0), false, 1200, 800, 30, 0,
-         1000, 1, 7, 35},
-        {"limits 50 and 30 use 0 and 20", load(410, 300, 200, 1200, 800, 1000, false, 50, 30), false, 1200, 800, 0,
-         20, 1000, 0, 8, 40},
-        {"turned pallet holds more", load(350, 250, 300, 1200, 800, 1500, true, 0, 0), true, 800, 1200, 0, 0, 1350,
-         2, 10, 40},
-        {"entered turned", load(350, 250, 300, 800, 1200, 1500, true, 0, 0), false, 800, 1200, 0, 0, 1350, 2, 10, 40},
-        {"exchange with the limits", load(210, 150, 200, 800, 1200, 1000, false, 20, 10), true, 1200, 800, 0, 10,
-         1000, 4, 30, 150},
-        {"negative available height", load(400, 300, 20, 1200, 800, 100, true, 0, 0), false, 1200, 800, 0, 0, -50,
-         0, 8, -16},
-        {"nothing fits", load(900, 900, 100, 1200, 800, 1000, false, 0, 0), false, 1200, 800, 0, 0, 1000, 0, 0, 0},
+        { "forty packs", load(400, 300, 200, 1200, 800, 1000, false, 0, 0), false, 1200, 800, 0, 0, 1000, 0, 8, 40 },
+        { "length overhang down to 30", load(410, 300, 200, 1200, 800, 1000, false, 50, 0), false, 1200, 800, 30, 0,
+            1000, 1, 7, 35 },
+        { "limits 50 and 30 use 0 and 20", load(410, 300, 200, 1200, 800, 1000, false, 50, 30), false, 1200, 800, 0, 20,
+            1000, 0, 8, 40 },
+        { "turned pallet holds more", load(350, 250, 300, 1200, 800, 1500, true, 0, 0), true, 800, 1200, 0, 0, 1350, 2,
+            10, 40 },
+        { "entered turned", load(350, 250, 300, 800, 1200, 1500, true, 0, 0), false, 800, 1200, 0, 0, 1350, 2, 10, 40 },
+        { "exchange with the limits", load(210, 150, 200, 800, 1200, 1000, false, 20, 10), true, 1200, 800, 0, 10, 1000,
+            4, 30, 150 },
+        { "negative available height", load(400, 300, 20, 1200, 800, 100, true, 0, 0), false, 1200, 800, 0, 0, -50, 0,
+            8, -16 },
+        { "nothing fits", load(900, 900, 100, 1200, 800, 1000, false, 0, 0), false, 1200, 800, 0, 0, 1000, 0, 0, 0 },
     };
     for (const Case& k : cases) {
         PacksPerPallet = -1;
@@ -222,18 +222,20 @@ TEST(PalletPattern, RefusesInputsOutsideTheModel)
         const char* message;
     };
     const Case cases[] = {
-        {"negative pack side", load(-400, 300, 200, 1200, 800, 1000, false, 0, 0), "Размеры пачки должны быть больше нуля"},
-        {"zero pack height", load(400, 300, 0, 1200, 800, 1000, false, 0, 0), "Размеры пачки должны быть больше нуля"},
-        {"negative pallet", load(400, 300, 200, -1200, 800, 1000, false, 0, 0),
-         "Размеры поддона и свесы не могут быть отрицательными"},
-        {"negative limit", load(400, 300, 200, 1200, 800, 1000, false, 0, -5),
-         "Размеры поддона и свесы не могут быть отрицательными"},
-        {"layer beyond a kilometre", load(400, 300, 200, 1200, 800, 1000, false, 2147483647, 0),
-         "Размеры укладки не могут превышать 1000000 мм"},
-        {"height beyond a kilometre", load(400, 300, 200, 1200, 800, 1e30, false, 0, 0),
-         "Размеры укладки не могут превышать 1000000 мм"},
-        {"fractional pack side", load(400.5, 300, 200, 1200, 800, 1000, false, 0, 0),
-         "Длина и ширина пачки должны быть целыми числами"},
+        { "negative pack side", load(-400, 300, 200, 1200, 800, 1000, false, 0, 0),
+            "Размеры пачки должны быть больше нуля" },
+        { "zero pack height", load(400, 300, 0, 1200, 800, 1000, false, 0, 0),
+            "Размеры пачки должны быть больше нуля" },
+        { "negative pallet", load(400, 300, 200, -1200, 800, 1000, false, 0, 0),
+            "Размеры поддона и свесы не могут быть отрицательными" },
+        { "negative limit", load(400, 300, 200, 1200, 800, 1000, false, 0, -5),
+            "Размеры поддона и свесы не могут быть отрицательными" },
+        { "layer beyond a kilometre", load(400, 300, 200, 1200, 800, 1000, false, 2147483647, 0),
+            "Размеры укладки не могут превышать 1000000 мм" },
+        { "height beyond a kilometre", load(400, 300, 200, 1200, 800, 1e30, false, 0, 0),
+            "Размеры укладки не могут превышать 1000000 мм" },
+        { "fractional pack side", load(400.5, 300, 200, 1200, 800, 1000, false, 0, 0),
+            "Длина и ширина пачки должны быть целыми числами" },
     };
     for (const Case& k : cases) {
         PacksPerPallet = 77;

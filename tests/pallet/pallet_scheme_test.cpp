@@ -7,8 +7,8 @@
 
 #include <QPainter>
 #include <cmath>
-#include <numbers>
 #include <gtest/gtest.h>
+#include <numbers>
 
 using namespace kvorlan;
 
@@ -17,7 +17,7 @@ namespace {
 const QColor yellow(255, 255, 0);
 
 QImage scheme(double X, double Y, double H, double a, double b, double h, std::int64_t c, SchemeDetail detail,
-              LoadDrawing* drawing = nullptr)
+    LoadDrawing* drawing = nullptr)
 {
     QImage image = blankPicture(SchemeWidth, SchemeHeight);
     QPainter painter(&image);
@@ -32,7 +32,7 @@ QImage scheme(double X, double Y, double H, double a, double b, double h, std::i
 }
 
 QStringList blockOps(const SchemeProjection& pr, std::int64_t x1, std::int64_t y1, std::int64_t z1, std::int64_t x2,
-                     std::int64_t y2, std::int64_t z2)
+    std::int64_t y2, std::int64_t z2)
 {
     RecordingCanvas canvas;
     DrawShadedBlock(canvas, pr, yellow, x1, y1, z1, x2, y2, z2);
@@ -44,18 +44,18 @@ QStringList blockOps(const SchemeProjection& pr, std::int64_t x1, std::int64_t y
 TEST(PalletScheme, RotationsTruncateTowardZero)
 {
     // 45° about x: y' = 0.707, z' = -0.707, both cut to 0 (not -1).
-    const Point3 r = RotateAboutAxis(Point3{5, 1, 0}, RotationAxis::X, 45);
+    const Point3 r = RotateAboutAxis(Point3 { 5, 1, 0 }, RotationAxis::X, 45);
     EXPECT_EQ(r.x, 5);
     EXPECT_EQ(r.y, 0);
     EXPECT_EQ(r.z, 0);
-    const Point3 s = RotateAboutAxis(Point3{10, 0, 3}, RotationAxis::Y, 30);
+    const Point3 s = RotateAboutAxis(Point3 { 10, 0, 3 }, RotationAxis::Y, 30);
     EXPECT_EQ(s.x, 10); // 8.66 + 1.5
     EXPECT_EQ(s.z, -2); // 2.598 - 5
     // Against the library's truncation, over points of all signs and sizes.
-    for (long double v : {0.0L, 1.0L, -1.0L, 0.5L, -0.5L, 999.999L, -1234.5L, 1e6L, -3e12L, 7e17L, -9e18L, 5e30L}) {
-        for (long double d : {90.0L, 45.0L, -30.0L, 17.0L}) {
+    for (long double v : { 0.0L, 1.0L, -1.0L, 0.5L, -0.5L, 999.999L, -1234.5L, 1e6L, -3e12L, 7e17L, -9e18L, 5e30L }) {
+        for (long double d : { 90.0L, 45.0L, -30.0L, 17.0L }) {
             const long double t = d / 180.0L * std::numbers::pi_v<long double>;
-            const Point3 p{v, v / 3, -v / 7};
+            const Point3 p { v, v / 3, -v / 7 };
             const Point3 r = RotateAboutAxis(p, RotationAxis::X, d);
             EXPECT_EQ(r.x, std::truncl(p.x)) << double(v) << " " << double(d);
             EXPECT_EQ(r.y, std::truncl(std::cos(t) * p.y + std::sin(t) * p.z)) << double(v) << " " << double(d);
@@ -63,9 +63,9 @@ TEST(PalletScheme, RotationsTruncateTowardZero)
         }
     }
     // The view: x goes right and down, y left and down, z straight down.
-    const Point3 x = rotateForScheme(Point3{1000, 0, 0});
-    const Point3 y = rotateForScheme(Point3{0, 1000, 0});
-    const Point3 z = rotateForScheme(Point3{0, 0, 1000});
+    const Point3 x = rotateForScheme(Point3 { 1000, 0, 0 });
+    const Point3 y = rotateForScheme(Point3 { 0, 1000, 0 });
+    const Point3 z = rotateForScheme(Point3 { 0, 0, 1000 });
     EXPECT_NEAR(double(x.x), 707, 1);
     EXPECT_NEAR(double(x.y), 353.5, 1);
     EXPECT_NEAR(double(y.x), -707, 1);
@@ -78,10 +78,10 @@ TEST(PalletScheme, ProjectionFitsTheLoadSpace)
 {
     const SchemeProjection pr = FitSchemeProjection(SchemeWidth, SchemeHeight, 1200, 800, 1000);
     int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
-    for (double x : {0.0, 1200.0})
-        for (double y : {0.0, 800.0})
-            for (double z : {0.0, 1000.0}) {
-                const QPoint p = ProjectToScreen(pr, rotateForScheme(Point3{x, y, z}));
+    for (double x : { 0.0, 1200.0 })
+        for (double y : { 0.0, 800.0 })
+            for (double z : { 0.0, 1000.0 }) {
+                const QPoint p = ProjectToScreen(pr, rotateForScheme(Point3 { x, y, z }));
                 minX = std::min(minX, p.x());
                 maxX = std::max(maxX, p.x());
                 minY = std::min(minY, p.y());
@@ -108,16 +108,20 @@ TEST(PalletScheme, ShadedBlockFacesAndPen)
     EXPECT_EQ(ops.at(5), QStringLiteral("brush #ffff00"));
     EXPECT_EQ(ops.at(7), QStringLiteral("penColor #ffff00"));
     const auto at = [&pr](std::int64_t x, std::int64_t y, std::int64_t z) {
-        const QPoint p = ProjectToScreen(pr, rotateForScheme(Point3{(long double)x, (long double)y, (long double)z}));
+        const QPoint p
+            = ProjectToScreen(pr, rotateForScheme(Point3 { (long double)x, (long double)y, (long double)z }));
         return QStringLiteral("%1 %2").arg(p.x()).arg(p.y());
     };
     // Faces y = 400 (V4 V5 V6 V7), x = 300 (V7 V6 V2 V3) and the top z = 0 (V0 V4 V7 V3).
-    EXPECT_EQ(ops.at(2), QStringLiteral("polygon ") + at(0, 400, 0) + u' ' + at(0, 400, 200) + u' ' + at(300, 400, 200)
-                             + u' ' + at(300, 400, 0));
-    EXPECT_EQ(ops.at(4), QStringLiteral("polygon ") + at(300, 400, 0) + u' ' + at(300, 400, 200) + u' '
-                             + at(300, 0, 200) + u' ' + at(300, 0, 0));
-    EXPECT_EQ(ops.at(6), QStringLiteral("polygon ") + at(0, 0, 0) + u' ' + at(0, 400, 0) + u' ' + at(300, 400, 0)
-                             + u' ' + at(300, 0, 0));
+    EXPECT_EQ(ops.at(2),
+        QStringLiteral("polygon ") + at(0, 400, 0) + u' ' + at(0, 400, 200) + u' ' + at(300, 400, 200) + u' '
+            + at(300, 400, 0));
+    EXPECT_EQ(ops.at(4),
+        QStringLiteral("polygon ") + at(300, 400, 0) + u' ' + at(300, 400, 200) + u' ' + at(300, 0, 200) + u' '
+            + at(300, 0, 0));
+    EXPECT_EQ(ops.at(6),
+        QStringLiteral("polygon ") + at(0, 0, 0) + u' ' + at(0, 400, 0) + u' ' + at(300, 400, 0) + u' '
+            + at(300, 0, 0));
 }
 
 TEST(PalletScheme, PalletBaseBelowTheLowestLayer)
@@ -142,10 +146,10 @@ TEST(PalletScheme, PacksDrawnPerLayer)
         std::int64_t c, blocks;
     };
     const Case cases[] = {
-        {"forty packs", 1200, 800, 1000, 400, 300, 200, 0, 40},
-        {"600 x 700 with 350 x 225: five a layer", 600, 700, 225, 350, 225, 225, 3, 5},
-        {"600 x 700 with 100 x 125: 33 a layer", 600, 700, 250, 100, 125, 125, 4, 66},
-        {"pack taller than the space", 1200, 800, 150, 400, 300, 200, 0, 0},
+        { "forty packs", 1200, 800, 1000, 400, 300, 200, 0, 40 },
+        { "600 x 700 with 350 x 225: five a layer", 600, 700, 225, 350, 225, 225, 3, 5 },
+        { "600 x 700 with 100 x 125: 33 a layer", 600, 700, 250, 100, 125, 125, 4, 66 },
+        { "pack taller than the space", 1200, 800, 150, 400, 300, 200, 0, 0 },
     };
     for (const Case& k : cases) {
         RecordingCanvas canvas;
@@ -170,15 +174,18 @@ TEST(PalletScheme, CulledPictureEqualsTheFullOne)
         double X, Y, H, a, b, h;
     };
     const Case cases[] = {
-        {"forty packs", 1200, 800, 1000, 400, 300, 200},
-        {"overhang 30", 1230, 800, 1000, 410, 300, 200},
-        {"exchanged 210 x 150", 1200, 810, 1000, 210, 150, 200},
-        {"four groups", 1200, 800, 1800, 350, 225, 90},
-        {"600 x 700, 100 x 125", 600, 700, 1000, 100, 125, 60},
-        {"50 x 50 x 10", 1200, 800, 2000, 50, 50, 10},
-        {"flat packs", 1200, 800, 1600, 300, 200, 25},
-        {"tall narrow load", 300, 200, 1800, 60, 40, 30},
-        {"wide low load", 2400, 1600, 400, 120, 80, 40},
+        { "forty packs", 1200, 800, 1000, 400, 300, 200 },
+        { "overhang 30", 1230, 800, 1000, 410, 300, 200 },
+        { "exchanged 210 x 150", 1200, 810, 1000, 210, 150, 200 },
+        { "four groups", 1200, 800, 1800, 350, 225, 90 },
+        { "600 x 700, 100 x 125", 600, 700, 1000, 100, 125, 60 },
+        { "50 x 50 x 10", 1200, 800, 2000, 50, 50, 10 },
+        { "flat packs", 1200, 800, 1600, 300, 200, 25 },
+        { "tall narrow load", 300, 200, 1800, 60, 40, 30 },
+        { "wide low load", 2400, 1600, 400, 120, 80, 40 },
+        { "odd sizes 130 x 70 x 45", 1200, 800, 1200, 130, 70, 45 },
+        { "odd sizes 210 x 150 x 33 turned", 800, 1200, 1800, 210, 150, 33 },
+        { "odd sizes 91 x 61 x 17", 1200, 1000, 1000, 91, 61, 17 },
     };
     for (const Case& k : cases) {
         const std::int64_t c = FindTwoBlockPattern(k.X, k.Y, k.H, k.a, k.b, k.h).lengthwiseRows;
@@ -209,8 +216,31 @@ TEST(PalletScheme, TinyPacksStayBounded)
 TEST(PalletScheme, TextLines)
 {
     RecordingCanvas canvas;
-    AddSchemeText(canvas, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
-    EXPECT_EQ(canvas.operations(), (QStringList{QStringLiteral("brush #ffffff"), QStringLiteral("textOut 5 1 a"),
-                                                QStringLiteral("textOut 5 14 b"), QStringLiteral("textOut 5 27 c"),
-                                                QStringLiteral("textOut 5 40 d")}));
+    AddSchemeText(canvas, { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") });
+    EXPECT_EQ(canvas.operations(),
+        (QStringList { QStringLiteral("brush #ffffff"), QStringLiteral("textOut 5 1 a"),
+            QStringLiteral("textOut 5 14 b"), QStringLiteral("textOut 5 27 c"), QStringLiteral("textOut 5 40 d") }));
+}
+
+TEST(PalletScheme, AnyLoadIsDrawnInBoundedWork)
+{
+    struct Case {
+        const char* name;
+        double X, Y, H, a, b, h;
+        std::int64_t c;
+    };
+    const Case cases[] = {
+        { "kilometre cube of 1 mm packs", 1e6, 1e6, 1e6, 1, 1, 1, 1000000 },
+        { "more rows than fit", 1200, 800, 2000, 50, 50, 10, 1000000 },
+        { "thin layers", 1200, 800, 2000, 400, 300, 0.001, 0 },
+        { "negative sides", -1200, -800, 2000, 400, 300, 200, 0 },
+        { "negative height", 1200, 800, -2000, 400, 300, 200, 0 },
+        { "empty load space", 0, 0, 0, 400, 300, 200, 0 },
+        { "huge numbers", 1e300, 1e300, 1e300, 1, 1, 1, 0 },
+    };
+    for (const Case& k : cases) {
+        LoadDrawing d;
+        scheme(k.X, k.Y, k.H, k.a, k.b, k.h, k.c, SchemeDetail::Bounded, &d);
+        EXPECT_LE(d.blocks, 60000) << k.name;
+    }
 }

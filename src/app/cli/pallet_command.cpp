@@ -26,22 +26,22 @@ struct PalletArguments {
 PalletArguments parse(const QStringList& arguments)
 {
     PalletArguments args;
-    std::map<QString, QString*> texts{
-        {QStringLiteral("boxLength"), &args.box.boxLength},
-        {QStringLiteral("boxWidth"), &args.box.boxWidth},
-        {QStringLiteral("boxHeight"), &args.box.boxHeight},
-        {QStringLiteral("profile"), &args.box.profile},
-        {QStringLiteral("boxesPerPack"), &args.box.boxesPerPack},
-        {QStringLiteral("boxes"), &args.box.boxes},
-        {QStringLiteral("packLength"), &args.pallet.packLength},
-        {QStringLiteral("packWidth"), &args.pallet.packWidth},
-        {QStringLiteral("packHeight"), &args.pallet.packHeight},
-        {QStringLiteral("packs"), &args.pallet.packs},
-        {QStringLiteral("palletLength"), &args.pallet.palletLength},
-        {QStringLiteral("palletWidth"), &args.pallet.palletWidth},
-        {QStringLiteral("maxHeight"), &args.pallet.maxHeight},
-        {QStringLiteral("overhangLengthMax"), &args.pallet.overhangLengthMax},
-        {QStringLiteral("overhangWidthMax"), &args.pallet.overhangWidthMax},
+    std::map<QString, QString*> texts {
+        { QStringLiteral("boxLength"), &args.box.boxLength },
+        { QStringLiteral("boxWidth"), &args.box.boxWidth },
+        { QStringLiteral("boxHeight"), &args.box.boxHeight },
+        { QStringLiteral("profile"), &args.box.profile },
+        { QStringLiteral("boxesPerPack"), &args.box.boxesPerPack },
+        { QStringLiteral("boxes"), &args.box.boxes },
+        { QStringLiteral("packLength"), &args.pallet.packLength },
+        { QStringLiteral("packWidth"), &args.pallet.packWidth },
+        { QStringLiteral("packHeight"), &args.pallet.packHeight },
+        { QStringLiteral("packs"), &args.pallet.packs },
+        { QStringLiteral("palletLength"), &args.pallet.palletLength },
+        { QStringLiteral("palletWidth"), &args.pallet.palletWidth },
+        { QStringLiteral("maxHeight"), &args.pallet.maxHeight },
+        { QStringLiteral("overhangLengthMax"), &args.pallet.overhangLengthMax },
+        { QStringLiteral("overhangWidthMax"), &args.pallet.overhangWidthMax },
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
@@ -128,8 +128,8 @@ int runPallet(const QStringList& arguments)
         if (calc.plan) {
             plan = planJson(*calc.plan);
             const QStringList text = calc.message ? QStringList() : calc.schemeLines();
-            picture = palletSchemePicture(*calc.plan, calc.inputs.packLength, calc.inputs.packWidth,
-                                          calc.inputs.packHeight, text);
+            picture = palletSchemePicture(
+                *calc.plan, calc.inputs.packLength, calc.inputs.packWidth, calc.inputs.packHeight, text);
         }
     }
     out[QStringLiteral("pack")] = pack;
