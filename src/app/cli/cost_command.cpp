@@ -1,6 +1,7 @@
-// kvorlan-calc cost [NAME=VALUE ...]: one press of "Расчет" in a freshly
-// started main window holding the given texts.
+// kvorlan-calc cost [--settings FILE] [NAME=VALUE ...]: one press of "Расчет"
+// in a freshly started main window holding the given texts.
 #include "app/cli/cli.h"
+#include "app/cli/settings_option.h"
 
 #include "costing/cost_calculation.h"
 #include "costing/number_rules.h"
@@ -94,9 +95,11 @@ QJsonObject toJson(const CostResults& r)
 
 } // namespace
 
-int runCost(const QStringList& arguments)
+int runCost(const QStringList& commandArguments)
 {
     CostInputs inputs;
+    QStringList arguments = commandArguments;
+    const SettingsOption settings = takeSettingsOption(arguments, inputs);
     for (const QString& argument : arguments) {
         const auto [name, value] = splitAssignment(argument);
         const auto it = setters().find(name);
@@ -105,7 +108,10 @@ int runCost(const QStringList& arguments)
         it->second(inputs, value);
     }
     CostHooks hooks;
-    printJson(toJson(calculateCost(inputs, hooks)));
+    QJsonObject out = toJson(calculateCost(inputs, hooks));
+    if (settings.given)
+        out[QStringLiteral("settingsMessage")] = textOrNull(settings.message);
+    printJson(out);
     return 0;
 }
 
