@@ -19,7 +19,7 @@ inline bool checkLanguageInput(const QByteArray& bytes)
     if (file.messages.size() + file.captions.size() > lines.size())
         return false;
     for (const CaptionLine& c : file.captions)
-        if (c.window == CaptionWindow::None || (c.window == CaptionWindow::MainTitle) != c.control.isEmpty())
+        if (c.window == CaptionWindow::None || (c.window == CaptionWindow::MainTitle && !c.control.isEmpty()))
             return false;
     applyLanguageMessages(file);
     const bool applied = file.messages.isEmpty() || msg(0) == file.messages.first();
