@@ -431,6 +431,19 @@ TEST(SettingsFile, WhatIsWrittenReadsBackUnchanged)
     }
 }
 
+TEST(SettingsFile, QuotesAndBackslashesAreEscapedInTheLine)
+{
+    SettingsData written;
+    written.cost.length = QStringLiteral("12\" \\ x");
+    written.packing.strip = QStringLiteral("\"");
+    const QStringList lines = settingsFileLines(written);
+    EXPECT_EQ(lines[2], QStringLiteral("  \"length\" : \"12\\\" \\\\ x\","));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  \"strip\" : \"\\\"\"")));
+    const auto main = mainWindowSettingsFromText(lines.join(QString()), kNoLanguages);
+    EXPECT_EQ(valueOf(main.edits, "length"), written.cost.length);
+    EXPECT_EQ(valueOf(packingWindowSettingsFromText(lines.join(QString())).edits, "strip"), QStringLiteral("\""));
+}
+
 TEST(SettingsFile, ControlCharactersCannotBreakTheLines)
 {
     SettingsData written;
