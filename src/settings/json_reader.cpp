@@ -73,12 +73,19 @@ const JsonValue& JsonValue::getObject(const QString& name) const
 
 void JsonValue::removeMembers(const QString& name)
 {
-    for (size_t i = names_.size(); i-- > 0;) {
-        if (names_[i] == name) {
-            names_.erase(names_.begin() + qsizetype(i));
-            values_.erase(values_.begin() + qsizetype(i));
+    // One pass, so that a file with many copies of the name stays linear.
+    size_t kept = 0;
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == name)
+            continue;
+        if (kept != i) {
+            names_[kept] = std::move(names_[i]);
+            values_[kept] = std::move(values_[i]);
         }
+        ++kept;
     }
+    names_.resize(kept);
+    values_.resize(kept);
 }
 
 void JsonValue::appendMember(const QString& name, const JsonValue& value)
