@@ -1,5 +1,6 @@
 #include "costing/cost_calculation.h"
 
+#include "costing/board_choices.h"
 #include "costing/number_rules.h"
 #include "platform/failure.h"
 #include "settings/message_table.h"
@@ -37,12 +38,7 @@ const std::array<const char*, CostResults::WarningCount>& warningNames()
     return names;
 }
 
-void CostHooks::switchToSheet(CostInputs& inputs)
-{
-    inputs.type = int(ProductKind::Sheet);
-    inputs.height = QStringLiteral("0");
-    inputs.heightShown = false;
-}
+void CostHooks::switchToSheet(CostInputs& inputs) { applyKindToInputs(inputs, ProductKind::Sheet); }
 
 long double fluteFactor(int profile) { return profile == 1 ? 1.38L + 0.1L : 1.38L; }
 

@@ -61,7 +61,9 @@ class CostHooks {
 public:
     virtual ~CostHooks() = default;
     // The kind is switched to a sheet: run the kind handling, which may change
-    // the inputs (the height becomes "0" and hidden, the price may be looked up).
+    // the inputs (the height becomes "0" and hidden, the price may be looked
+    // up). By default the handling is applied to the inputs alone, reading the
+    // price list of the current directory.
     virtual void switchToSheet(CostInputs& inputs);
     // Clear the picture and draw the box blank or the sheet.
     virtual void drawBox(const BoxBlank&) {}

@@ -1,5 +1,11 @@
+#include "drawing/painter_canvas.h"
+#include "platform/text_file.h"
+#include "support/fake_platform.h"
 #include "support/run_calc.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include "support/qt_printers.h"
 
@@ -46,4 +52,58 @@ TEST(CostCommand, UsageErrors)
         EXPECT_FALSE(run.standardError.isEmpty()) << bad;
         EXPECT_TRUE(run.standardOutput.isEmpty()) << bad;
     }
+}
+
+TEST(CostCommand, KindSwitchLooksUpThePriceListOfTheCurrentDirectory)
+{
+    const QString dir = kvorlan::test::fakePlatform().currentDir;
+    ASSERT_TRUE(kvorlan::writeTextLines(dir + QStringLiteral("/prlist.txt"), {QStringLiteral("В Т21 100")}));
+    const auto run = runCalc({QStringLiteral("cost"), QStringLiteral("type=2"), QStringLiteral("height=")}, dir);
+    ASSERT_EQ(run.exitCode, 0);
+    // 300 x 200 sheet at 100 per m2: 6.00 without waste.
+    EXPECT_EQ(run.json[QStringLiteral("results")].toObject()[QStringLiteral("boardCostNet")].toString(), QStringLiteral("6"));
+    EXPECT_EQ(run.json[QStringLiteral("type")].toInt(), 0);
+}
+
+TEST(CostCommand, PictureOfTheBlank)
+{
+    const QString dir = kvorlan::test::fakePlatform().currentDir;
+    const QString box = dir + QStringLiteral("/box.png");
+    const QString sheet = dir + QStringLiteral("/sheet.png");
+    const QString roll = dir + QStringLiteral("/roll.png");
+    ASSERT_EQ(runCalc({QStringLiteral("cost"), QStringLiteral("type=2"), QStringLiteral("--picture"), box}).exitCode, 0);
+    ASSERT_EQ(runCalc({QStringLiteral("cost"), QStringLiteral("--picture"), sheet, QStringLiteral("type=0"),
+                       QStringLiteral("height=0"), QStringLiteral("length=1000"), QStringLiteral("width=700")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(runCalc({QStringLiteral("cost"), QStringLiteral("type=1"), QStringLiteral("--picture"), roll}).exitCode, 0);
+
+    const QImage boxPicture(box);
+    ASSERT_EQ(boxPicture.size(), QSize(620, 497));
+    EXPECT_LT(qGray(boxPicture.pixel(200, 206)), 128);  // the bottom cut edge
+    EXPECT_EQ(boxPicture.pixel(200, 300), qRgb(255, 255, 255));
+    const QImage sheetPicture(sheet);
+    EXPECT_LT(qGray(sheetPicture.pixel(50, 200)), 128); // the sheet's left side
+    EXPECT_EQ(sheetPicture.pixel(200, 206), qRgb(255, 255, 255));
+    // A roll draws nothing: the picture of a fresh window is white.
+    const QImage rollPicture(roll);
+    ASSERT_EQ(rollPicture.size(), QSize(620, 497));
+    EXPECT_EQ(rollPicture.convertToFormat(QImage::Format_RGB32), kvorlan::blankPicture(620, 497));
+}
+
+TEST(CostCommand, PictureThatCannotBeWrittenFailsAndLeavesTheOldFile)
+{
+    const QString dir = kvorlan::test::fakePlatform().currentDir;
+    const auto run = runCalc({QStringLiteral("cost"), QStringLiteral("type=2"), QStringLiteral("--picture"),
+                              dir + QStringLiteral("/missing/box.png")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.standardError.contains("missing/box.png")) << run.standardError.constData();
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/missing/box.png")));
+
+    // The name is taken by a folder: nothing is replaced.
+    QDir(dir).mkdir(QStringLiteral("taken.png"));
+    EXPECT_EQ(runCalc({QStringLiteral("cost"), QStringLiteral("--picture"), dir + QStringLiteral("/taken.png")}).exitCode, 1);
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/taken.png")).isDir());
+
+    EXPECT_EQ(runCalc({QStringLiteral("cost"), QStringLiteral("--picture")}).exitCode, 2);
 }

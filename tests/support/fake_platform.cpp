@@ -38,8 +38,11 @@ std::optional<QString> FakePlatform::askSaveFileName(const QString& defaultName,
     saveDefaults.append(defaultName);
     if (saveNames.empty())
         return std::nullopt;
-    auto name = saveNames.front();
+    const bool cancelled = !saveNames.front().has_value();
+    const QString name = cancelled ? QString() : *saveNames.front();
     saveNames.pop_front();
+    if (cancelled)
+        return std::nullopt;
     return name;
 }
 

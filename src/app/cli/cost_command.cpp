@@ -1,13 +1,20 @@
-// kvorlan-calc cost [--settings FILE] [NAME=VALUE ...]: one press of "Расчет"
-// in a freshly started main window holding the given texts.
+// kvorlan-calc cost [--settings FILE] [NAME=VALUE ...] [--picture FILE.png]:
+// one press of "Расчет" in a freshly started main window holding the given
+// texts (or first those saved in a settings file), and the picture of the
+// blank it leaves in Image1.
 #include "app/cli/cli.h"
 #include "app/cli/settings_option.h"
 
 #include "costing/cost_calculation.h"
 #include "costing/number_rules.h"
+#include "drawing/picture_hooks.h"
+#include "platform/text_file.h"
+
+#include <QBuffer>
 
 #include <QJsonArray>
 #include <functional>
+#include <cstdio>
 #include <map>
 
 namespace kvorlan::cli {
@@ -93,6 +100,19 @@ QJsonObject toJson(const CostResults& r)
     return out;
 }
 
+// The picture as PNG, replacing the file atomically.
+bool savePicture(const QImage& picture, const QString& path, QString* error)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG")) {
+        *error = QStringLiteral("the picture could not be encoded as PNG");
+        return false;
+    }
+    return writeFileAtomically(path, png, error);
+}
+
 } // namespace
 
 int runCost(const QStringList& commandArguments)
@@ -100,18 +120,34 @@ int runCost(const QStringList& commandArguments)
     CostInputs inputs;
     QStringList arguments = commandArguments;
     const SettingsOption settings = takeSettingsOption(arguments, inputs);
-    for (const QString& argument : arguments) {
+    std::optional<QString> picturePath;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == u"--picture") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+                throw UsageError("--picture needs a file name");
+            picturePath = arguments[++i];
+            continue;
+        }
         const auto [name, value] = splitAssignment(argument);
         const auto it = setters().find(name);
         if (it == setters().end())
             throw UsageError("unknown input \"" + name.toStdString() + "\"");
         it->second(inputs, value);
     }
-    CostHooks hooks;
+    PictureHooks hooks;
     QJsonObject out = toJson(calculateCost(inputs, hooks));
     if (settings.given)
         out[QStringLiteral("settingsMessage")] = textOrNull(settings.message);
     printJson(out);
+    if (picturePath) {
+        QString error;
+        if (!savePicture(hooks.picture(), *picturePath, &error)) {
+            std::fprintf(stderr, "cannot write the picture to \"%s\": %s\n", picturePath->toUtf8().constData(),
+                         error.toUtf8().constData());
+            return 1;
+        }
+    }
     return 0;
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: kvorlan-calc cost [NAME=VALUE ...]\n";
+    "usage: kvorlan-calc cost [--settings FILE] [NAME=VALUE ...] [--picture FILE.png]\n";
 
 } // namespace
 

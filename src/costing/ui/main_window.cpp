@@ -1,7 +1,375 @@
 #include "costing/ui/main_window.h"
 
+#include "costing/board_choices.h"
+#include "costing/price_list.h"
+#include "drawing/painter_canvas.h"
+#include "platform/ui/handler.h"
+#include "platform/ui/radio_group.h"
+#include "platform/ui/up_down.h"
+#include "settings/message_table.h"
+#include "ui_main_window.h"
+
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QPainter>
+#include <QResizeEvent>
+
 namespace kvorlan {
 
-TForm1::TForm1(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("Form1")); }
+// What the calculation asks of the window while it runs.
+class TForm1::Hooks : public CostHooks {
+public:
+    explicit Hooks(TForm1& form) : form_(form) {}
+
+    void switchToSheet(CostInputs& inputs) override
+    {
+        const QSignalBlocker block(form_.ui_->ComboBox1);
+        form_.ui_->ComboBox1->setCurrentIndex(int(ProductKind::Sheet));
+        form_.ComboBox1Change();
+        inputs = form_.gatherInputs();
+    }
+    void drawBox(const BoxBlank&) override { form_.clearPicture(); }
+    void drawSheet(long double, long double) override { form_.clearPicture(); }
+
+private:
+    TForm1& form_;
+};
+
+TForm1::TForm1(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TForm1>())
+{
+    ui_->setupUi(this);
+    // Tahoma 11 px; where it is missing, a narrowed sans face keeps the
+    // captions within their columns.
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    if (!QFontInfo(font).exactMatch())
+        font.setStretch(QFont::SemiCondensed);
+    setFont(font);
+    autoSizeLabels();
+    resize(1171, 714);
+
+    // Nine tabs share the 541 px of the tab control: tighter tabs keep them all in view.
+    ui_->PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
+    ui_->ComboBox1->addItems(kindItems());
+    ui_->ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ui_->ComboBox1->setCurrentIndex(-1);
+    ui_->ComboBox1->setEditText(msg(2));
+
+    ui_->RadioGroup1->setItems(profileItems());
+    ui_->RadioGroup2->setItems(gradeItems());
+    ui_->RadioGroup3->setItems(layerItems());
+    ui_->RadioGroup4->setItems(rollKindItems());
+    ui_->RadioGroup5->setItems(rollLengthItems());
+    for (RadioGroup* g : {ui_->RadioGroup1, ui_->RadioGroup2, ui_->RadioGroup3, ui_->RadioGroup4, ui_->RadioGroup5})
+        g->setItemIndexSilently(0);
+
+    ui_->UpDown1->setBuddy(ui_->Edit15);
+    ui_->UpDown1->setRange(0, 100);
+    ui_->UpDown1->setPosition(0);
+
+    picture_ = blankPictureOf(ui_->Image1->size());
+    showPicture();
+
+    connect(ui_->Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
+    connect(ui_->Button2, &QPushButton::clicked, this, [this] { runHandler([this] { Button2Click(); }); });
+    connect(ui_->Button3, &QPushButton::clicked, this, [this] { runHandler([this] { Button3Click(); }); });
+    connect(ui_->Button6, &QPushButton::clicked, this, [this] { runHandler([this] { Button6Click(); }); });
+    connect(ui_->ComboBox1, &QComboBox::activated, this, [this] { runHandler([this] { ComboBox1Change(); }); });
+    connect(ui_->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        // Typing into the list leaves no kind selected.
+        {
+            const QSignalBlocker block(ui_->ComboBox1);
+            ui_->ComboBox1->setCurrentIndex(-1);
+            ui_->ComboBox1->setEditText(text);
+        }
+        runHandler([this] { ComboBox1Change(); });
+    });
+    connect(ui_->RadioGroup1, &RadioGroup::selectionChanged, this, [this] { runHandler([this] { RadioGroup1Click(); }); });
+    connect(ui_->RadioGroup2, &RadioGroup::selectionChanged, this, [this] { runHandler([this] { RadioGroup2Click(); }); });
+    connect(ui_->RadioGroup3, &RadioGroup::selectionChanged, this, [this] { runHandler([this] { RadioGroup3Click(); }); });
+    connect(ui_->RadioGroup4, &RadioGroup::selectionChanged, this, [this] { runHandler([this] { RadioGroup4Click(); }); });
+    connect(ui_->RadioGroup5, &RadioGroup::selectionChanged, this, [this] { runHandler([this] { RadioGroup4Click(); }); });
+
+    setUpAnchors();
+}
+
+TForm1::~TForm1() = default;
+
+QImage TForm1::blankPictureOf(const QSize& size) { return blankPicture(size.width(), size.height()); }
+
+CostInputs TForm1::gatherInputs()
+{
+    CostInputs in;
+    in.type = ui_->ComboBox1->currentIndex();
+    in.length = ui_->Edit1->text();
+    in.width = ui_->Edit2->text();
+    in.height = ui_->Edit3->text();
+    in.heightShown = !ui_->Edit3->isHidden();
+    in.gofr = ui_->Edit4->text();
+    in.clapan = ui_->Edit5->text();
+    in.format = ui_->Edit6->text();
+    in.price = ui_->Edit7->text();
+    in.prnform = ui_->Edit8->text();
+    in.prn = ui_->Edit14->text();
+    in.prnsqr = ui_->Edit12->text();
+    in.stamp = ui_->Edit16->text();
+    in.numitems = ui_->UpDown1->position();
+    in.cutout = ui_->Edit17->text();
+    in.delivery = ui_->Edit9->text();
+    in.packing = ui_->Edit11->text();
+    in.order = ui_->Edit10->text();
+    in.billetlmin = ui_->Edit21->text();
+    in.billetlmax = ui_->Edit26->text();
+    in.billetbmin = ui_->Edit22->text();
+    in.billetbmax = ui_->Edit27->text();
+    in.lmin = ui_->Edit23->text();
+    in.lmax = ui_->Edit28->text();
+    in.bmin = ui_->Edit24->text();
+    in.bmax = ui_->Edit29->text();
+    in.valvedistmin = ui_->Edit25->text();
+    in.valvedistmax = ui_->Edit30->text();
+    in.profile = ui_->RadioGroup1->itemIndex();
+    in.grade = ui_->RadioGroup2->itemIndex();
+    in.layers = ui_->RadioGroup3->itemIndex();
+    in.rollKind = ui_->RadioGroup4->itemIndex();
+    in.rollLength = ui_->RadioGroup5->itemIndex();
+    in.deliveryAddress = ui_->Edit18->text();
+    in.city = ui_->Edit20->text();
+    in.chartNumber = ui_->Edit19->text();
+    return in;
+}
+
+void TForm1::setInputs(const CostInputs& in)
+{
+    {
+        const QSignalBlocker block(ui_->ComboBox1);
+        ui_->ComboBox1->setCurrentIndex(in.type >= 0 && in.type <= 2 ? in.type : -1);
+        if (in.type < 0 || in.type > 2)
+            ui_->ComboBox1->setEditText(msg(2));
+    }
+    ui_->Edit1->setText(in.length);
+    ui_->Edit2->setText(in.width);
+    ui_->Edit3->setText(in.height);
+    ui_->Edit4->setText(in.gofr);
+    ui_->Edit5->setText(in.clapan);
+    ui_->Edit6->setText(in.format);
+    ui_->Edit7->setText(in.price);
+    ui_->Edit8->setText(in.prnform);
+    ui_->Edit14->setText(in.prn);
+    ui_->Edit12->setText(in.prnsqr);
+    ui_->Edit16->setText(in.stamp);
+    ui_->UpDown1->setPosition(in.numitems);
+    ui_->Edit17->setText(in.cutout);
+    ui_->Edit9->setText(in.delivery);
+    ui_->Edit11->setText(in.packing);
+    ui_->Edit10->setText(in.order);
+    ui_->Edit21->setText(in.billetlmin);
+    ui_->Edit26->setText(in.billetlmax);
+    ui_->Edit22->setText(in.billetbmin);
+    ui_->Edit27->setText(in.billetbmax);
+    ui_->Edit23->setText(in.lmin);
+    ui_->Edit28->setText(in.lmax);
+    ui_->Edit24->setText(in.bmin);
+    ui_->Edit29->setText(in.bmax);
+    ui_->Edit25->setText(in.valvedistmin);
+    ui_->Edit30->setText(in.valvedistmax);
+    ui_->RadioGroup1->setItemIndexSilently(in.profile);
+    ui_->RadioGroup2->setItemIndexSilently(in.grade);
+    ui_->RadioGroup3->setItemIndexSilently(in.layers);
+    ui_->RadioGroup4->setItemIndexSilently(in.rollKind);
+    ui_->RadioGroup5->setItemIndexSilently(in.rollLength);
+    ui_->Edit18->setText(in.deliveryAddress);
+    ui_->Edit20->setText(in.city);
+    ui_->Edit19->setText(in.chartNumber);
+}
+
+void TForm1::Button1Click()
+{
+    Hooks hooks(*this);
+    const CostResults results = calculateCost(gatherInputs(), hooks);
+    applyResults(results);
+}
+
+void TForm1::applyResults(const CostResults& r)
+{
+    const std::array<QLabel*, 15> labels = {ui_->Label41, ui_->Label43, ui_->Label15, ui_->Label16, ui_->Label17,
+                                            ui_->Label39, ui_->Label55, ui_->Label50, ui_->Label24, ui_->Label26,
+                                            ui_->Label28, ui_->Label30, ui_->Label32, ui_->Label34, ui_->Label47};
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (const auto& text = r.*resultFields()[i].member)
+            labels[i]->setText(*text);
+    const std::array<QLabel*, CostResults::WarningCount> warnings = {ui_->Label10, ui_->Label8, ui_->Label9,
+                                                                     ui_->Label7, ui_->Label11};
+    for (int w = 0; w < CostResults::WarningCount; ++w)
+        if (r.warnings[w])
+            warnings[w]->setVisible(*r.warnings[w]);
+    if (r.dieRunsShown) {
+        ui_->Label49->setVisible(*r.dieRunsShown);
+        ui_->Label50->setVisible(*r.dieRunsShown);
+    }
+    if (r.totalCaption)
+        ui_->Label31->setText(*r.totalCaption);
+    autoSizeLabels();
+    if (r.message) {
+        platform().showMessage(*r.message);
+        if (r.focusOrder)
+            ui_->Edit10->setFocus();
+    }
+}
+
+// Labels take the width of their text, as the captions and results change.
+void TForm1::autoSizeLabels()
+{
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label != ui_->Image1)
+            label->adjustSize();
+}
+
+void TForm1::clearPicture()
+{
+    picture_ = blankPictureOf(ui_->Image1->size());
+    showPicture();
+}
+
+void TForm1::showPicture() { ui_->Image1->setPixmap(QPixmap::fromImage(picture_)); }
+
+void TForm1::Button2Click()
+{
+    PriceChoice choice;
+    choice.roll = !ui_->RadioGroup4->isHidden();
+    if (choice.roll) {
+        choice.first = ui_->RadioGroup4->itemText();
+        choice.second = ui_->RadioGroup5->itemText();
+    } else {
+        choice.first = ui_->RadioGroup1->itemText();
+        choice.second = ui_->RadioGroup2->itemText();
+    }
+    savePrice(choice, ui_->Edit7->text());
+}
+
+void TForm1::Button3Click()
+{
+    if (openPacking_)
+        openPacking_();
+}
+
+void TForm1::Button6Click()
+{
+    for (QLineEdit* e : {ui_->Edit8, ui_->Edit14, ui_->Edit11, ui_->Edit12, ui_->Edit10, ui_->Edit16})
+        e->setText(QStringLiteral("0"));
+    ui_->UpDown1->setPosition(0);
+    ui_->Edit17->setText(QStringLiteral("0"));
+    ui_->Edit9->setText(QStringLiteral("0"));
+    ui_->Edit18->clear();
+    ui_->Edit19->clear();
+}
+
+void TForm1::ComboBox1Change()
+{
+    const int index = ui_->ComboBox1->currentIndex();
+    const ProductKind k = index >= 0 && index <= 2 ? ProductKind(index) : ProductKind::None;
+    const KindLayout layout = kindLayout(k);
+    if (layout.heightBecomesZero)
+        ui_->Edit3->setText(QStringLiteral("0"));
+    ui_->Edit3->setVisible(layout.heightShown);
+    ui_->Label3->setVisible(layout.heightShown);
+    ui_->RadioGroup4->setVisible(layout.rollChoicesShown);
+    ui_->RadioGroup5->setVisible(layout.rollChoicesShown);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->RadioGroup1, ui_->RadioGroup2, ui_->RadioGroup3, ui_->Image1})
+        w->setVisible(layout.boardShown);
+    if (layout.rollChoicesShown)
+        RadioGroup4Click();
+    if (layout.boardShown)
+        RadioGroup3Click();
+    if (layout.captions) {
+        for (size_t i = 0; i < kCaptionLabels.size(); ++i)
+            if (auto* label = findChild<QLabel*>(QString::fromLatin1(kCaptionLabels[i])))
+                label->setText((*layout.captions)[i]);
+    }
+    for (const QString& name : boardControlNames())
+        if (auto* w = findChild<QWidget*>(name))
+            w->setVisible(layout.boardShown);
+    autoSizeLabels();
+}
+
+BoardChoices TForm1::boardState() const
+{
+    BoardChoices b;
+    b.profile = ui_->RadioGroup1->itemIndex();
+    b.grade = ui_->RadioGroup2->itemIndex();
+    b.layers = ui_->RadioGroup3->itemIndex();
+    b.rollKind = ui_->RadioGroup4->itemIndex();
+    b.rollLength = ui_->RadioGroup5->itemIndex();
+    b.gofr = ui_->Edit4->text();
+    b.format = ui_->Edit6->text();
+    b.price = ui_->Edit7->text();
+    b.lookUp = [](const QString& key) { return LookUpListPrice(key); };
+    return b;
+}
+
+void TForm1::applyBoardState(const BoardChoices& b)
+{
+    ui_->RadioGroup1->setItemIndexSilently(b.profile);
+    ui_->RadioGroup2->setItemIndexSilently(b.grade);
+    ui_->RadioGroup3->setItemIndexSilently(b.layers);
+    ui_->RadioGroup4->setItemIndexSilently(b.rollKind);
+    ui_->RadioGroup5->setItemIndexSilently(b.rollLength);
+    ui_->Edit4->setText(b.gofr);
+    ui_->Edit6->setText(b.format);
+    ui_->Edit7->setText(b.price);
+}
+
+// A board handler runs on the choices as the controls hold them (the clicked
+// group already shows its new item) and the outcome is put back at once.
+void TForm1::runBoardHandler(void (BoardChoices::*handler)())
+{
+    BoardChoices b = boardState();
+    try {
+        (b.*handler)();
+    } catch (...) {
+        applyBoardState(b);
+        throw;
+    }
+    applyBoardState(b);
+}
+
+void TForm1::RadioGroup1Click() { runBoardHandler(&BoardChoices::RadioGroup1Click); }
+void TForm1::RadioGroup2Click() { runBoardHandler(&BoardChoices::RadioGroup2Click); }
+void TForm1::RadioGroup3Click() { runBoardHandler(&BoardChoices::RadioGroup3Click); }
+void TForm1::RadioGroup4Click() { runBoardHandler(&BoardChoices::RadioGroup4Click); }
+
+void TForm1::setUpAnchors()
+{
+    auto add = [this](QWidget* w, bool right, bool bottom, bool stretch) {
+        anchors_.push_back({w, w->geometry(), right, bottom, stretch});
+    };
+    add(ui_->Image1, false, false, true);
+    // Result rows: anchored to the bottom left.
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (l->parentWidget() != this || l == ui_->Image1)
+            continue;
+        const bool warning = l->geometry().x() == 684;
+        add(l, warning || l == ui_->Label59, true, false);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_->Button1, ui_->Edit19, ui_->Button4, ui_->Button5, ui_->Button6})
+        add(w, false, true, false);
+    add(ui_->ProgressBar1, true, true, false);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const int dw = width() - 1171;
+    const int dh = height() - 714;
+    for (const Anchor& a : anchors_) {
+        if (a.stretch) {
+            a.widget->setGeometry(QRect(a.design.topLeft(), QSize(std::max(1, a.design.width() + dw),
+                                                                  std::max(1, a.design.height() + dh))));
+        } else {
+            a.widget->move(a.design.topLeft() + QPoint(a.right ? dw : 0, a.bottom ? dh : 0));
+        }
+    }
+}
 
 } // namespace kvorlan

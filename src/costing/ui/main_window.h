@@ -1,15 +1,85 @@
 // The main window: every input of a costing, the result rows, the picture of
 // the blank, and the buttons that open the other windows and write documents.
+// The handlers gather the control texts, call the pure calculations and apply
+// what comes back.
 #pragma once
 
+#include "costing/cost_calculation.h"
+
 #include <QDialog>
+#include <QImage>
+#include <QRect>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+
+namespace Ui {
+class TForm1;
+}
 
 namespace kvorlan {
+
+class RadioGroup;
+class UpDown;
+struct BoardChoices;
 
 class TForm1 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The inputs as the controls hold them now.
+    CostInputs gatherInputs();
+    // Puts inputs into the controls without running any handler.
+    void setInputs(const CostInputs& inputs);
+
+    // The picture of Image1, what the documents copy.
+    const QImage& picture() const { return picture_; }
+    // What Button3 "Расчитать" does (opens the packing window); set by the program.
+    void setPackingWindowOpener(std::function<void()> opener) { openPacking_ = std::move(opener); }
+
+    // Event handlers, by the names of the controls and events.
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button6Click();
+    void ComboBox1Change();
+    void RadioGroup1Click();
+    void RadioGroup2Click();
+    void RadioGroup3Click();
+    void RadioGroup4Click();
+
+    Ui::TForm1* ui() const { return ui_.get(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Hooks;
+
+    BoardChoices boardState() const;
+    void applyBoardState(const BoardChoices& board);
+    void runBoardHandler(void (BoardChoices::*handler)());
+    void applyResults(const CostResults& results);
+    static QImage blankPictureOf(const QSize& size);
+    void autoSizeLabels();
+    void clearPicture();
+    void showPicture();
+    void setUpAnchors();
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    QImage picture_;
+    std::function<void()> openPacking_;
+    struct Anchor {
+        QWidget* widget;
+        QRect design;
+        bool right, bottom, stretch;
+    };
+    std::vector<Anchor> anchors_;
 };
 
 } // namespace kvorlan

@@ -1,0 +1,59 @@
+#include "costing/price_list.h"
+
+#include "platform/failure.h"
+#include "platform/platform.h"
+#include "platform/text_file.h"
+
+namespace kvorlan {
+
+QString priceListPath() { return currentDirFile(QStringLiteral("prlist.txt")); }
+
+std::optional<QString> findPrice(const QStringList& lines, const QString& key)
+{
+    for (const QString& line : lines) {
+        if (!line.contains(key))
+            continue;
+        // The search for the space starts at the next-to-last character.
+        const qsizetype space = line.size() >= 2 ? line.lastIndexOf(u' ', line.size() - 2) : -1;
+        return line.mid(space + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> LookUpListPrice(const QString& key, const QString& path)
+{
+    const auto lines = readTextLines(path);
+    if (!lines)
+        return std::nullopt;
+    return findPrice(*lines, key);
+}
+
+QStringList withSavedPrice(const QStringList& lines, const PriceChoice& choice, const QString& price)
+{
+    const QString newLine = choice.key() + u' ' + price;
+    QStringList out;
+    bool matched = false;
+    for (const QString& line : lines) {
+        // A choice with an empty part (nothing selected) would match every
+        // line and overwrite the whole list: it matches none.
+        const bool complete = !choice.first.isEmpty() && !choice.second.isEmpty();
+        const bool match = complete
+                           && (choice.roll ? line.contains(choice.key())
+                                           : line.contains(choice.first) && line.contains(choice.second));
+        out.append(match ? newLine : line);
+        matched = matched || match;
+    }
+    if (!matched)
+        out.append(newLine);
+    return out;
+}
+
+void savePrice(const PriceChoice& choice, const QString& price, const QString& path)
+{
+    const QStringList lines = readTextLines(path).value_or(QStringList());
+    QString error;
+    if (!writeTextLines(path, withSavedPrice(lines, choice, price), &error))
+        throw ioFailure(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, error));
+}
+
+} // namespace kvorlan

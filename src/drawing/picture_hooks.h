@@ -1,0 +1,45 @@
+// The main window's picture Image1 as the cost calculation draws it: a white
+// picture of the picture box's size that each box or sheet calculation clears
+// and draws the blank on. The main window and kvorlan-calc both use it, so
+// both draw the same picture; the documents copy it.
+#pragma once
+
+#include "costing/cost_calculation.h"
+#include "drawing/blank_drawing.h"
+
+#include <QImage>
+#include <QSize>
+#include <optional>
+
+namespace kvorlan {
+
+class PictureHooks : public CostHooks {
+public:
+    // The picture box's size; the start size of the main window's Image1.
+    static constexpr QSize defaultSize() { return QSize(620, 497); }
+
+    explicit PictureHooks(QSize size = defaultSize());
+
+    // Clears the picture white and draws the box blank (my_paint, variant 1).
+    // When the drawing asks for it, restoreWindow() is called afterwards.
+    void drawBox(const BoxBlank& blank) override;
+    // Clears the picture white and draws the sheet (my_zag).
+    void drawSheet(long double L, long double B) override;
+
+    // The picture as the last calculation left it (white before any drawing;
+    // a roll calculation leaves it as it was).
+    const QImage& picture() const { return picture_; }
+    // What the last box drawing did, if a box was drawn since construction.
+    const std::optional<BlankDrawing>& lastBoxDrawing() const { return lastBox_; }
+
+protected:
+    // The box drawing sets the main window to its normal state: the window's
+    // hooks override this with showNormal(); headless it does nothing.
+    virtual void restoreWindow() {}
+
+private:
+    QImage picture_;
+    std::optional<BlankDrawing> lastBox_;
+};
+
+} // namespace kvorlan
