@@ -1,7 +1,9 @@
-// kvorlan-calc cost [NAME=VALUE ...] [--picture FILE.png]: one press of
-// "Расчет" in a freshly started main window holding the given texts, and the
-// picture of the blank it leaves in Image1.
+// kvorlan-calc cost [--settings FILE] [NAME=VALUE ...] [--picture FILE.png]:
+// one press of "Расчет" in a freshly started main window holding the given
+// texts (or first those saved in a settings file), and the picture of the
+// blank it leaves in Image1.
 #include "app/cli/cli.h"
+#include "app/cli/settings_option.h"
 
 #include "costing/cost_calculation.h"
 #include "costing/number_rules.h"
@@ -113,9 +115,11 @@ bool savePicture(const QImage& picture, const QString& path, QString* error)
 
 } // namespace
 
-int runCost(const QStringList& arguments)
+int runCost(const QStringList& commandArguments)
 {
     CostInputs inputs;
+    QStringList arguments = commandArguments;
+    const SettingsOption settings = takeSettingsOption(arguments, inputs);
     std::optional<QString> picturePath;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -132,7 +136,10 @@ int runCost(const QStringList& arguments)
         it->second(inputs, value);
     }
     PictureHooks hooks;
-    printJson(toJson(calculateCost(inputs, hooks)));
+    QJsonObject out = toJson(calculateCost(inputs, hooks));
+    if (settings.given)
+        out[QStringLiteral("settingsMessage")] = textOrNull(settings.message);
+    printJson(out);
     if (picturePath) {
         QString error;
         if (!savePicture(hooks.picture(), *picturePath, &error)) {

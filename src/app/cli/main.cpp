@@ -11,7 +11,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: kvorlan-calc cost [NAME=VALUE ...] [--picture FILE.png]\n"
+    "usage: kvorlan-calc cost [--settings FILE] [NAME=VALUE ...] [--picture FILE.png]\n"
     "       kvorlan-calc pallet [NAME=VALUE ...] [--scheme FILE.png]\n"
     "       kvorlan-calc packing [NAME=VALUE ...]\n";
 

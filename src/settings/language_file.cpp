@@ -1,0 +1,89 @@
+#include "settings/language_file.h"
+
+#include "platform/failure.h"
+#include "platform/platform.h"
+#include "platform/text_file.h"
+#include "settings/message_table.h"
+
+#include <QDir>
+
+namespace kvorlan {
+
+CaptionTarget captionTarget(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    if (name == u"Form1")
+        return { CaptionWindow::MainTitle, QString() };
+    const qsizetype point = name.indexOf(u'.');
+    if (point < 0)
+        return { CaptionWindow::Main, name };
+    const QString control = name.mid(point + 1);
+    if (name.contains(u"Form2."))
+        return { CaptionWindow::Packing, control };
+    if (name.contains(u"SDIAppForm."))
+        return { CaptionWindow::Palletizer, control };
+    return {};
+}
+
+bool sameControlName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto fold = [](char16_t c) -> char16_t { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (fold(a[i].unicode()) != fold(b[i].unicode()))
+            return false;
+    return true;
+}
+
+LanguageFile parseLanguageLines(const QStringList& lines)
+{
+    LanguageFile file;
+    for (const QString& line : lines) {
+        if (line.contains(u'#')) {
+            file.messages.append(line.mid(1));
+            continue;
+        }
+        const qsizetype space = line.indexOf(u' ');
+        if (space < 0)
+            continue;
+        const CaptionTarget target = captionTarget(line.left(space));
+        if (target.window != CaptionWindow::None)
+            file.captions.append({ target.window, target.control, line.mid(space + 1) });
+    }
+    return file;
+}
+
+QString languageFileName(const QString& entry) { return entry + QStringLiteral(".lng"); }
+
+LanguageFile readLanguageFile(const QString& entry)
+{
+    const QString path = currentDirFile(languageFileName(entry));
+    const auto lines = readTextLines(path);
+    if (!lines)
+        throw ioFailure(QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(path));
+    return parseLanguageLines(*lines);
+}
+
+void applyLanguageMessages(const LanguageFile& file)
+{
+    const qsizetype n = std::min<qsizetype>(file.messages.size(), MessageTable::Count);
+    for (qsizetype i = 0; i < n; ++i)
+        MessageTable::replace(int(i), file.messages[i]);
+}
+
+QStringList languageEntries(const QString& directory)
+{
+    QStringList entries { QStringLiteral("Default") };
+    // Matched with case, so that every entry listed names a file that opens.
+    const QStringList files = QDir(directory).entryList(
+        { QStringLiteral("*.lng") }, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive, QDir::Name);
+    for (const QString& file : files)
+        entries.append(file.section(u'.', 0, 0));
+    return entries;
+}
+
+QStringList languageEntries() { return languageEntries(platform().currentDirectory()); }
+
+} // namespace kvorlan
