@@ -28,6 +28,7 @@ int runProgram(int argc, char** argv)
         form2.setPalletizer(&palletizer);
         palletizer.setProgramArguments(QCoreApplication::arguments().mid(1));
         connectWindows(form1, form2);
+        form1.setOtherWindows(&form2, &palletizer);
         form1.exec();
     } catch (const Failure& failure) {
         std::printf("%s: %s\n", failure.kind().toUtf8().constData(), failure.message().toUtf8().constData());

@@ -25,6 +25,8 @@ class TForm1;
 namespace kvorlan {
 
 class RadioGroup;
+class TForm2;
+class TSDIAppForm;
 class UpDown;
 struct BoardChoices;
 
@@ -54,6 +56,12 @@ public:
     void setPackingWindowOpener(std::function<void()> opener) { openPacking_ = std::move(opener); }
     // Runs the packing window's calculation for the chart and returns its figures.
     void setPackingRunner(std::function<PackingFigures()> runner) { runPackingForChart_ = std::move(runner); }
+    // The packing and palletizer windows, which a language choice rebuilds.
+    void setOtherWindows(TForm2* packing, TSDIAppForm* palletizer)
+    {
+        packingWindow_ = packing;
+        palletizerWindow_ = palletizer;
+    }
     // What the documents read of the window now.
     MainWindowTexts documentTexts();
 
@@ -69,6 +77,8 @@ public:
     void RadioGroup2Click();
     void RadioGroup3Click();
     void RadioGroup4Click();
+    // The language list's choice (defined in language_switch.cpp).
+    void ComboBox2Change();
 
     Ui::TForm1* ui() const { return ui_.get(); }
 
@@ -93,6 +103,8 @@ private:
     std::function<void()> openPacking_;
     std::function<PackingFigures()> runPackingForChart_;
     QString lastReportName_, lastChartName_;
+    TForm2* packingWindow_ = nullptr;
+    TSDIAppForm* palletizerWindow_ = nullptr;
     struct Anchor {
         QWidget* widget;
         QRect design;

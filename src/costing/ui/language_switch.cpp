@@ -1,0 +1,7 @@
+#include "costing/ui/main_window.h"
+
+namespace kvorlan {
+
+void TForm1::ComboBox2Change() {}
+
+} // namespace kvorlan
