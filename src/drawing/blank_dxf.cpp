@@ -110,9 +110,11 @@ QByteArray blankDxf(const BlankGeometry& g)
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     };
-    for (const QLineF& line : g.marks) {
-        take(line.x1(), flip(line.y1()));
-        take(line.x2(), flip(line.y2()));
+    for (const auto* list : {&g.marks, &g.dimensions}) {
+        for (const QLineF& line : *list) {
+            take(line.x1(), flip(line.y1()));
+            take(line.x2(), flip(line.y2()));
+        }
     }
     for (const BlankText& t : g.texts) {
         const double w = textWidth(t);
@@ -205,6 +207,7 @@ QByteArray blankDxf(const BlankGeometry& g)
     lines(g.cuts, "CUT");
     lines(g.creases, "CREASE");
     lines(g.marks, "ANNOTATION");
+    lines(g.dimensions, "ANNOTATION");
     for (const BlankText& t : g.texts) {
         const double x = t.at.x(), y = flip(t.at.y());
         out.pair(0, "TEXT");

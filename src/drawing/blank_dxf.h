@@ -7,8 +7,8 @@
 // head; CAD programs opening it take the numbers as they stand.
 //
 // Three layers: "CUT" (continuous, the knife: outline, slots, glue flap),
-// "CREASE" (dashed, the creasing rule) and "ANNOTATION" (the direction mark as
-// lines and the dimensions as TEXT). The blank lies in the positive quadrant,
+// "CREASE" (dashed, the creasing rule) and "ANNOTATION" (the direction mark and
+// the dimension lines as lines, the dimensions' values as TEXT). The blank lies in the positive quadrant,
 // y upward: its bottom-left corner at (0, 0), its top edge at y = its width.
 // Plain ASCII with CR LF line ends.
 #pragma once

@@ -28,6 +28,20 @@ std::vector<QLineF> directionMark()
     return {QLineF(10, 10, 10, 30), QLineF(10, 30, 30, 20), QLineF(30, 20, 10, 10), QLineF(20, 15, 20, 25)};
 }
 
+// A dimension line from a to b, horizontal or vertical, with an open
+// arrowhead at each end pointing outward: 10 mm long, 2 mm to each side.
+void addDimension(std::vector<QLineF>& out, QPointF a, QPointF b)
+{
+    constexpr double length = 10, side = 2;
+    out.emplace_back(a, b);
+    const QPointF along = (b - a) / QLineF(a, b).length();
+    const QPointF across(-along.y(), along.x());
+    for (const auto& [tip, inward] : {std::pair{a, along}, std::pair{b, -along}}) {
+        out.emplace_back(tip, tip + inward * length + across * side);
+        out.emplace_back(tip, tip + inward * length - across * side);
+    }
+}
+
 QString half(long double v) { return dimensionText(roundToHalf(v)); }
 
 QString whole(long double v) { return QString::number(double(std::round(v)), 'f', 0); }
@@ -112,12 +126,33 @@ std::optional<BlankGeometry> boxBlankGeometry(long double L, long double B, long
     g.size = QSizeF(right, yB);
     g.marks = directionMark();
 
+    // The dimension lines as the picture draws them, and the extension lines
+    // leading to them from 2 mm off the blank.
+    const double gap = 2;
+    const double yFree = right == x4 + e ? yK - e / kFlapSlope : (yT + yK) / 2; // the flap's lowest free point
+    for (const double y : {0.0, yT, yK, yB})
+        g.dimensions.emplace_back(-20, y, -gap, y);
+    for (const double y : {0.0, yB})
+        g.dimensions.emplace_back(right + gap, y, right + 40, y);
+    for (const double x : {0.0, x1, x2, x3, x4})
+        g.dimensions.emplace_back(x, yB + gap, x, yB + (x == 0 ? 60 : 40));
+    if (right > x4)
+        g.dimensions.emplace_back(right, yFree + gap, right, yB + 60);
+    addDimension(g.dimensions, {-15, 0}, {-15, yT});
+    addDimension(g.dimensions, {-15, yT}, {-15, yK});
+    addDimension(g.dimensions, {-15, yK}, {-15, yB});
+    addDimension(g.dimensions, {right + 35, 0}, {right + 35, yB});
+    const double row1[] = {0, x1, x2, x3, x4, right};
+    for (int i = 0; i + 1 < 6; ++i)
+        if (row1[i + 1] > row1[i])
+            addDimension(g.dimensions, {row1[i], yB + 35}, {row1[i + 1], yB + 35});
+    addDimension(g.dimensions, {0, yB + 55}, {right, yB + 55});
+
     // The ten dimensions: the panels and the glue flap below the blank, the
     // flaps and the panel band left of it, its height right of it and its
     // length as it is cut (three board thicknesses, the drawn length spans
     // four) on a second row. The last length panel is labelled L + W/2,
     // although it spans L + W; the glue flap is labelled c itself.
-    const double xR = 2 * (l + b) + 4 * w + cp;
     const auto add = [&g](QString text, double x, double y, BlankText::Align align) {
         g.texts.push_back(BlankText{std::move(text), QPointF(x, y), align});
     };
@@ -129,8 +164,8 @@ std::optional<BlankGeometry> boxBlankGeometry(long double L, long double B, long
     add(half((B + W) / 2), -20, (b + w) / 4, BlankText::Right);
     add(half(H + W), -20, yB / 2, BlankText::Right);
     add(half((B + W) / 2), -20, yB - (b + w) / 4, BlankText::Right);
-    add(half(B + H + 2 * W), xR + 30, yB / 2, BlankText::Right);
-    add(half(2 * L + 2 * B + 3 * W + c), xR / 2, yB + 40, BlankText::Centre);
+    add(half(B + H + 2 * W), right + 30, yB / 2, BlankText::Right);
+    add(half(2 * L + 2 * B + 3 * W + c), right / 2, yB + 40, BlankText::Centre);
     return g;
 }
 

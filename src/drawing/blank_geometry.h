@@ -35,6 +35,9 @@ struct BlankGeometry {
     std::vector<QLineF> cuts;     // the cutting knife: outline, slots, glue flap
     std::vector<QLineF> creases;  // the creasing rule between panels and flaps
     std::vector<QLineF> marks;    // the direction mark: the board's flutes run across it
+    // The dimension lines with their open arrowheads and the extension lines
+    // leading to them, outside the blank (a box only).
+    std::vector<QLineF> dimensions;
     std::vector<BlankText> texts; // the dimensions, as the picture writes them
 };
 

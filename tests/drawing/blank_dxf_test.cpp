@@ -129,7 +129,7 @@ TEST(BlankDxf, DefaultBoxReadBackByACadReader)
     EXPECT_EQ(counts[QStringLiteral("CUT")].toObject(), (QJsonObject{{QStringLiteral("LINE"), int(g->cuts.size())}}));
     EXPECT_EQ(counts[QStringLiteral("CREASE")].toObject(), (QJsonObject{{QStringLiteral("LINE"), int(g->creases.size())}}));
     EXPECT_EQ(counts[QStringLiteral("ANNOTATION")].toObject(),
-              (QJsonObject{{QStringLiteral("LINE"), 4}, {QStringLiteral("TEXT"), 10}}));
+              (QJsonObject{{QStringLiteral("LINE"), 4 + int(g->dimensions.size())}, {QStringLiteral("TEXT"), 10}}));
     EXPECT_TRUE(r[QStringLiteral("byLayer")].toBool());
 
     // By hand: the edges between the slots, the left edge, six slots 102 deep

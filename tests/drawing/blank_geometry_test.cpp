@@ -48,7 +48,7 @@ bool near(QPointF p, const std::vector<QLineF>& lines, double tolerance)
 
 // The picture's lines: thick solid ones (the cut) and dotted ones (the creases).
 struct PictureLines {
-    std::vector<QLineF> thick, dotted;
+    std::vector<QLineF> thick, dotted, thin;
     QStringList texts;
 };
 
@@ -72,6 +72,8 @@ PictureLines pictureLines(const QStringList& ops)
                 out.thick.emplace_back(at, to);
             else if (style == int(PenStyle::Dot))
                 out.dotted.emplace_back(at, to);
+            else if (width == 1 && style == int(PenStyle::Solid))
+                out.thin.emplace_back(at, to);
             at = to;
         } else if (f[0] == u"textOut")
             out.texts.append(op.section(u' ', 3));
@@ -172,6 +174,16 @@ TEST(BlankGeometry, ThePictureDrawsTheSameLines)
             for (const QLineF& l : drawnLines)
                 for (const QPointF p : {l.p1(), l.p2()})
                     EXPECT_TRUE(near(p, geometry, t.tolerance)) << kind << " " << str(l) << " L=" << double(t.L) << " k=" << k;
+        }
+        // At one pixel per millimetre the direction mark and the dimension
+        // lines lie on the picture's thin lines too (the extension lines stop
+        // short of the blank).
+        if (k == 1) {
+            std::vector<QLineF> annotation = g->marks;
+            annotation.insert(annotation.end(), g->dimensions.begin(), g->dimensions.end());
+            for (const QLineF& l : onPicture(annotation, k))
+                for (const QPointF p : {l.p1(), l.center(), l.p2()})
+                    EXPECT_TRUE(near(p, picture.thin, t.tolerance)) << "annotation " << str(l) << " L=" << double(t.L);
         }
         // The same ten dimension texts in the same order.
         QStringList texts;
