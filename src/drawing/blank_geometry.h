@@ -34,7 +34,7 @@ struct BlankGeometry {
     QSizeF size;
     std::vector<QLineF> cuts;     // the cutting knife: outline, slots, glue flap
     std::vector<QLineF> creases;  // the creasing rule between panels and flaps
-    std::vector<QLineF> marks;    // the direction mark: the board's flutes run across it
+    std::vector<QLineF> marks;    // the direction mark: an arrow along the blank's length
     // The dimension lines with their open arrowheads and the extension lines
     // leading to them, outside the blank (a box only).
     std::vector<QLineF> dimensions;
