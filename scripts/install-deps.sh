@@ -9,7 +9,7 @@ packages=(
   libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  poppler-utils qpdf
+  poppler-utils qpdf python3-ezdxf
   xvfb xauth
 )
 

@@ -19,6 +19,7 @@ void PictureHooks::drawBox(const BoxBlank& blank)
         canvas.fillRect(0, 0, picture_.width(), picture_.height());
         lastBox_ = my_paint(canvas, picture_.size(), blank.L, blank.B, blank.W, blank.H, blank.c, blank.f, 1);
     }
+    lastBlank_ = blankGeometryOf(blank);
     if (lastBox_->restoreWindow)
         restoreWindow();
 }
@@ -31,6 +32,7 @@ void PictureHooks::drawSheet(long double L, long double B)
     canvas.setPenColor(Qt::black);
     canvas.fillRect(0, 0, picture_.width(), picture_.height());
     my_zag(canvas, picture_.size(), L, B);
+    lastBlank_ = sheetGeometry(L, B);
 }
 
 } // namespace kvorlan

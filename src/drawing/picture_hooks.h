@@ -6,6 +6,7 @@
 
 #include "costing/cost_calculation.h"
 #include "drawing/blank_drawing.h"
+#include "drawing/blank_geometry.h"
 
 #include <QImage>
 #include <QSize>
@@ -31,6 +32,10 @@ public:
     const QImage& picture() const { return picture_; }
     // What the last box drawing did, if a box was drawn since construction.
     const std::optional<BlankDrawing>& lastBoxDrawing() const { return lastBox_; }
+    // The blank the last drawing showed, in millimetres, for the DXF file:
+    // set by a box drawing that drew the blank and by a sheet drawing; nullopt
+    // before any drawing and after a box for which no blank fits the format.
+    const std::optional<BlankGeometry>& lastBlank() const { return lastBlank_; }
 
 protected:
     // The box drawing sets the main window to its normal state: the window's
@@ -40,6 +45,7 @@ protected:
 private:
     QImage picture_;
     std::optional<BlankDrawing> lastBox_;
+    std::optional<BlankGeometry> lastBlank_;
 };
 
 } // namespace kvorlan

@@ -1,3 +1,4 @@
+#include "drawing/blank_dxf.h"
 #include "drawing/painter_canvas.h"
 #include "platform/text_file.h"
 #include "support/fake_platform.h"
@@ -106,4 +107,39 @@ TEST(CostCommand, PictureThatCannotBeWrittenFailsAndLeavesTheOldFile)
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/taken.png")).isDir());
 
     EXPECT_EQ(runCalc({QStringLiteral("cost"), QStringLiteral("--picture")}).exitCode, 2);
+}
+
+TEST(CostCommand, DxfOfTheBlankForABoxOrASheetOnly)
+{
+    const QString dir = kvorlan::test::fakePlatform().currentDir;
+    const QString box = dir + QStringLiteral("/box.dxf");
+    const QString sheet = dir + QStringLiteral("/sheet.dxf");
+    ASSERT_EQ(runCalc({QStringLiteral("cost"), QStringLiteral("type=2"), QStringLiteral("--dxf"), box}).exitCode, 0);
+    EXPECT_EQ(kvorlan::readFileBytes(box), kvorlan::blankDxf(*kvorlan::boxBlankGeometry(300, 200, 4, 100, 40)));
+    // A stop after the drawing (an unreadable price) still writes the blank the picture shows.
+    const auto sheetRun = runCalc({QStringLiteral("cost"), QStringLiteral("--dxf"), sheet, QStringLiteral("type=0"),
+                                   QStringLiteral("height=0"), QStringLiteral("length=1000"),
+                                   QStringLiteral("width=700"), QStringLiteral("price=abc")});
+    ASSERT_EQ(sheetRun.exitCode, 0) << sheetRun.standardError.constData();
+    EXPECT_FALSE(sheetRun.json[QStringLiteral("message")].isNull());
+    EXPECT_EQ(kvorlan::readFileBytes(sheet), kvorlan::blankDxf(*kvorlan::sheetGeometry(1000, 700)));
+
+    // No blank drawn: a roll, a stop before the drawing, a blank wider than the
+    // format. The JSON is printed, the old file stays, the status is 1.
+    ASSERT_TRUE(kvorlan::writeFileAtomically(box, "old"));
+    for (const QStringList& inputs : {QStringList{QStringLiteral("type=1")},
+                                      QStringList{QStringLiteral("type=2"), QStringLiteral("length=abc")},
+                                      QStringList{QStringLiteral("type=2"), QStringLiteral("format=300")}}) {
+        const auto run = runCalc(QStringList{QStringLiteral("cost"), QStringLiteral("--dxf"), box} + inputs);
+        EXPECT_EQ(run.exitCode, 1) << inputs.join(u' ').toStdString();
+        EXPECT_TRUE(run.standardError.contains("box.dxf")) << run.standardError.constData();
+        EXPECT_FALSE(run.json.isEmpty()) << inputs.join(u' ').toStdString();
+        EXPECT_EQ(kvorlan::readFileBytes(box), QByteArray("old")) << inputs.join(u' ').toStdString();
+    }
+
+    const auto unwritable = runCalc({QStringLiteral("cost"), QStringLiteral("type=2"), QStringLiteral("--dxf"),
+                                     dir + QStringLiteral("/missing/box.dxf")});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_TRUE(unwritable.standardError.contains("missing/box.dxf")) << unwritable.standardError.constData();
+    EXPECT_EQ(runCalc({QStringLiteral("cost"), QStringLiteral("--dxf")}).exitCode, 2);
 }

@@ -102,3 +102,21 @@ TEST(PictureHooks, ExtremeSizesNeitherCrashNorHang)
     EXPECT_EQ(hooks.lastBoxDrawing()->outcome, BlankDrawing::Drawn);
     EXPECT_TRUE(dark(hooks.picture(), 60, 100));
 }
+
+// The blank for the DXF file is the one the picture shows.
+TEST(PictureHooks, LastBlankFollowsTheDrawing)
+{
+    WindowHooks hooks;
+    EXPECT_FALSE(hooks.lastBlank());
+    hooks.drawBox(kDefaultBox);
+    ASSERT_TRUE(hooks.lastBlank());
+    EXPECT_EQ(hooks.lastBlank()->kind, BlankGeometry::Box);
+    EXPECT_EQ(hooks.lastBlank()->size, QSizeF(1056, 308));
+    hooks.drawSheet(1000, 700);
+    ASSERT_TRUE(hooks.lastBlank());
+    EXPECT_EQ(hooks.lastBlank()->kind, BlankGeometry::Sheet);
+    EXPECT_EQ(hooks.lastBlank()->size, QSizeF(1000, 700));
+    // No blank across the format: the picture is white, there is nothing to export.
+    hooks.drawBox(BoxBlank{300, 200, 4, 100, 40, 300});
+    EXPECT_FALSE(hooks.lastBlank());
+}

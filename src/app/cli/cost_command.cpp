@@ -1,12 +1,20 @@
-// kvorlan-calc cost [--settings FILE] [NAME=VALUE ...] [--picture FILE.png]:
-// one press of "Расчет" in a freshly started main window holding the given
-// texts (or first those saved in a settings file), and the picture of the
-// blank it leaves in Image1.
+// kvorlan-calc cost [--settings FILE] [NAME=VALUE ...] [--picture FILE.png] [--dxf FILE.dxf]: one
+// press of "Расчет" in a freshly started main window holding the given texts
+// (or first those saved in a settings file),
+// the picture of the blank it leaves in Image1, and that blank as a DXF file.
+//
+// The DXF file follows the picture: it is written when the calculation drew a
+// box blank or a sheet, even if it stopped afterwards (the blank's sizes were
+// read by then). A roll, a calculation that stopped before drawing and a box
+// for which no blank fits the format draw none: then no file is written (an
+// old one is left as it was), standard error says so and the exit status is 1
+// after the JSON.
 #include "app/cli/cli.h"
 #include "app/cli/settings_option.h"
 
 #include "costing/cost_calculation.h"
 #include "costing/number_rules.h"
+#include "drawing/blank_dxf.h"
 #include "drawing/picture_hooks.h"
 #include "platform/text_file.h"
 
@@ -121,12 +129,19 @@ int runCost(const QStringList& commandArguments)
     QStringList arguments = commandArguments;
     const SettingsOption settings = takeSettingsOption(arguments, inputs);
     std::optional<QString> picturePath;
+    std::optional<QString> dxfPath;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == u"--picture") {
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
                 throw UsageError("--picture needs a file name");
             picturePath = arguments[++i];
+            continue;
+        }
+        if (argument == u"--dxf") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+                throw UsageError("--dxf needs a file name");
+            dxfPath = arguments[++i];
             continue;
         }
         const auto [name, value] = splitAssignment(argument);
@@ -145,6 +160,20 @@ int runCost(const QStringList& commandArguments)
         if (!savePicture(hooks.picture(), *picturePath, &error)) {
             std::fprintf(stderr, "cannot write the picture to \"%s\": %s\n", picturePath->toUtf8().constData(),
                          error.toUtf8().constData());
+            return 1;
+        }
+    }
+    if (dxfPath) {
+        const QByteArray name = dxfPath->toUtf8();
+        if (!hooks.lastBlank()) {
+            std::fprintf(stderr, "no blank or sheet was drawn (a roll, a calculation stopped before drawing, or no blank across the "
+                         "format): \"%s\" not written\n",
+                         name.constData());
+            return 1;
+        }
+        QString error;
+        if (!saveBlankDxf(*dxfPath, *hooks.lastBlank(), &error)) {
+            std::fprintf(stderr, "cannot write the DXF file \"%s\": %s\n", name.constData(), error.toUtf8().constData());
             return 1;
         }
     }
