@@ -127,7 +127,7 @@ const QStringList& boardControlNames()
         "Label22 Button3 Edit12 Label35 Edit16 Label36 Label37 Edit15 UpDown1 Label48 Edit17 Label40 Label41 "
         "Label42 Label43 Label12 Label15 Label13 Label16 Label14 Label17 Label38 Label39 Label49 Label50 Label23 "
         "Label24 Label25 Label26 Label27 Label28 Label29 Label30 Label33 Label32 Label53 Edit19 Label52 Edit18 "
-        "Button4").split(u' ');
+        "Button4 Button8").split(u' ');
     return names;
 }
 

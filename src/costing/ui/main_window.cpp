@@ -2,6 +2,7 @@
 
 #include "costing/board_choices.h"
 #include "costing/price_list.h"
+#include "drawing/blank_dxf.h"
 #include "drawing/order_documents.h"
 #include "drawing/painter_canvas.h"
 #include "drawing/picture_hooks.h"
@@ -91,6 +92,8 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     connect(ui_->Button3, &QPushButton::clicked, this, [this] { runHandler([this] { Button3Click(); }); });
     connect(ui_->Button4, &QPushButton::clicked, this, [this] { runHandler([this] { Button4Click(); }); });
     connect(ui_->Button5, &QPushButton::clicked, this, [this] { runHandler([this] { Button5Click(); }); });
+    connect(ui_->Button8, &QPushButton::clicked, this, [this] { runHandler([this] { Button8Click(); }); });
+    ui_->Button8->setEnabled(false);
     connect(ui_->Button6, &QPushButton::clicked, this, [this] { runHandler([this] { Button6Click(); }); });
     connect(ui_->ComboBox1, &QComboBox::activated, this, [this] { runHandler([this] { ComboBox1Change(); }); });
     connect(ui_->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -209,6 +212,9 @@ void TForm1::Button1Click()
         picture_ = hooks.picture();
         showPicture();
     }
+    // The DXF button offers the blank the picture shows now.
+    lastBlank_ = hooks.drew ? hooks.lastBlank() : std::nullopt;
+    ui_->Button8->setEnabled(lastBlank_.has_value());
     applyResults(results);
 }
 
@@ -369,6 +375,12 @@ void TForm1::Button5Click()
     });
 }
 
+void TForm1::Button8Click()
+{
+    if (lastBlank_)
+        exportBlankDxf(*lastBlank_);
+}
+
 void TForm1::Button6Click()
 {
     for (QLineEdit* e : {ui_->Edit8, ui_->Edit14, ui_->Edit11, ui_->Edit12, ui_->Edit10, ui_->Edit16})
@@ -467,7 +479,8 @@ void TForm1::setUpAnchors()
         const bool warning = l->geometry().x() == 684;
         add(l, warning || l == ui_->Label59, true, false);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{ui_->Button1, ui_->Edit19, ui_->Button4, ui_->Button5, ui_->Button6})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui_->Button1, ui_->Edit19, ui_->Button4, ui_->Button8, ui_->Button5, ui_->Button6})
         add(w, false, true, false);
     add(ui_->ProgressBar1, true, true, false);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "costing/cost_calculation.h"
+#include "drawing/blank_geometry.h"
 #include "drawing/order_documents.h"
 #include "packing/main_window_link.h"
 
@@ -71,6 +72,7 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    void Button8Click(); // the blank as a DXF file
     void Button6Click();
     void ComboBox1Change();
     void RadioGroup1Click();
@@ -103,6 +105,7 @@ private:
     std::function<void()> openPacking_;
     std::function<PackingFigures()> runPackingForChart_;
     QString lastReportName_, lastChartName_;
+    std::optional<BlankGeometry> lastBlank_;
     TForm2* packingWindow_ = nullptr;
     TSDIAppForm* palletizerWindow_ = nullptr;
     struct Anchor {

@@ -5,6 +5,7 @@
 #include "support/fake_platform.h"
 #include "ui_main_window.h"
 
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -174,4 +175,33 @@ TEST_F(MainWindow, AnchorsFollowTheWindowSize)
     EXPECT_EQ(ui().Image1->size(), QSize(720, 597));
     EXPECT_EQ(ui().Label47->pos(), QPoint(547, 793));
     EXPECT_EQ(ui().Label10->pos().x(), 784);
+}
+
+TEST_F(MainWindow, DocumentsAndDxfAfterABoxCalculation)
+{
+    EXPECT_FALSE(ui().Button8->isEnabled());
+    chooseKind(ProductKind::Box);
+    click(ui().Button1);
+    ASSERT_TRUE(ui().Button8->isEnabled());
+
+    const QString report = fakePlatform().currentDir + QStringLiteral("/r.pdf");
+    const QString dxf = fakePlatform().currentDir + QStringLiteral("/b.dxf");
+    fakePlatform().saveNames = {report, dxf};
+    click(ui().Button4);
+    click(ui().Button8);
+    EXPECT_EQ(fakePlatform().saveDefaults, (QStringList{QStringLiteral("Отчет.pdf"), QStringLiteral("Развертка.dxf")}));
+    EXPECT_TRUE(QFile(report).size() > 1000);
+    EXPECT_TRUE(QFile(dxf).size() > 1000);
+    // The report opens in the viewer; the DXF is only written.
+    EXPECT_EQ(fakePlatform().openedDocuments, QStringList{report});
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+
+    // The dialog offers the name chosen last time.
+    click(ui().Button4);
+    EXPECT_EQ(fakePlatform().saveDefaults.last(), report);
+
+    // A roll draws nothing: no blank to export.
+    chooseKind(ProductKind::Roll);
+    click(ui().Button1);
+    EXPECT_FALSE(ui().Button8->isEnabled());
 }
