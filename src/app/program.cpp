@@ -7,12 +7,41 @@
 #include "platform/failure.h"
 #include "platform/ui/qt_platform.h"
 #include "settings/message_table.h"
+#include "settings/network_date.h"
+#include "settings/program_update.h"
+#include "settings/settings_file.h"
+#include "ui_main_window.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <exception>
 
 namespace kvorlan {
+
+namespace {
+
+// The real update check and time server of start-up.
+TForm1::StartupServices startupServices(TForm1& form1)
+{
+    TForm1::StartupServices services;
+    services.checkForUpdate = [&form1] {
+        UpdateHooks hooks;
+        hooks.writeSettingsKey = [](const QString& key, const QString& value) { writeSettingsKey(key, value); };
+        hooks.setBusyCursor = [](bool busy) {
+            if (busy)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            else
+                QApplication::restoreOverrideCursor();
+        };
+        hooks.showProgress = [&form1](bool visible) { form1.ui()->ProgressBar1->setVisible(visible); };
+        hooks.setProgress = [&form1](int position) { form1.ui()->ProgressBar1->setValue(position); };
+        startupUpdateCheck(readSettingsKey(QStringLiteral("updates")), hooks);
+    };
+    services.networkDate = [] { return networkDate(); };
+    return services;
+}
+
+} // namespace
 
 int runProgram(int argc, char** argv)
 {
@@ -23,7 +52,9 @@ int runProgram(int argc, char** argv)
     try {
         MessageTable::restoreBuiltIn();
         TForm1 form1;
+        form1.FormCreate(startupServices(form1));
         TForm2 form2(form1);
+        form2.FormCreate();
         TSDIAppForm palletizer;
         form2.setPalletizer(&palletizer);
         palletizer.setProgramArguments(QCoreApplication::arguments().mid(1));

@@ -6,12 +6,18 @@
 #include "drawing/order_documents.h"
 #include "drawing/painter_canvas.h"
 #include "drawing/picture_hooks.h"
+#include "packing/ui/packing_window.h"
 #include "platform/ui/run_handler.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/up_down.h"
+#include "settings/language_file.h"
 #include "settings/message_table.h"
+#include "settings/network_date.h"
+#include "settings/program_update.h"
+#include "settings/settings_file.h"
 #include "ui_main_window.h"
 
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QTabBar>
@@ -465,6 +471,75 @@ void TForm1::RadioGroup1Click() { runBoardHandler(&BoardChoices::RadioGroup1Clic
 void TForm1::RadioGroup2Click() { runBoardHandler(&BoardChoices::RadioGroup2Click); }
 void TForm1::RadioGroup3Click() { runBoardHandler(&BoardChoices::RadioGroup3Click); }
 void TForm1::RadioGroup4Click() { runBoardHandler(&BoardChoices::RadioGroup4Click); }
+
+void TForm1::FormCreate(const StartupServices& services)
+{
+    // 1. The update check, unless switched off; 2. today's date.
+    if (readSettingsKey(QStringLiteral("updates")) != u"No" && services.checkForUpdate)
+        services.checkForUpdate();
+    if (services.networkDate)
+        ui_->Label59->setText(shortDateText(services.networkDate()));
+    // 3. The language list, "Default" selected.
+    const QStringList entries = languageEntries();
+    ui_->ComboBox2->clear();
+    ui_->ComboBox2->addItems(entries);
+    ui_->ComboBox2->setCurrentIndex(0);
+    // 4-11. The saved inputs, stopping at the first missing member.
+    const MainWindowSettings s = readMainWindowSettings(entries);
+    if (!s.fileExists) {
+        autoSizeLabels();
+        return;
+    }
+    for (const SettingsAssignment& a : s.edits) {
+        if (a.control == u"Edit15") {
+            ui_->Edit15->setText(a.value);
+            ui_->UpDown1->position();
+        } else if (auto* edit = findChild<QLineEdit*>(a.control)) {
+            edit->setText(a.value);
+        }
+    }
+    if (s.typeIndex) {
+        const QSignalBlocker block(ui_->ComboBox1);
+        ui_->ComboBox1->setCurrentIndex(*s.typeIndex);
+        if (*s.typeIndex < 0)
+            ui_->ComboBox1->setEditText(msg(2));
+    }
+    // 12. Language, the update switch and the version.
+    if (s.languageIndex) {
+        ui_->ComboBox2->setCurrentIndex(*s.languageIndex);
+        runHandler([this] { ComboBox2Change(); });
+    }
+    if (s.updates)
+        ui_->Label61->setText(ui_->Label61->text() + QStringLiteral(": ") + *s.updates);
+    if (s.appendVersion)
+        ui_->Label69->setText(ui_->Label69->text() + QStringLiteral(": ") + programVersion());
+    if (s.message)
+        platform().showMessage(*s.message);
+    // 13. The layer choice, which may fetch the board price.
+    runHandler([this] { RadioGroup3Click(); });
+    autoSizeLabels();
+}
+
+QString TForm1::programVersion() const { return fileVersionOf(QCoreApplication::applicationFilePath()); }
+
+void TForm1::FormClose()
+{
+    SettingsData d;
+    d.cost = gatherInputs();
+    d.cost.type = ui_->ComboBox1->currentIndex();
+    d.numitems = ui_->Edit15->text();
+    if (packingWindow_)
+        d.packing = packingWindow_->inputs();
+    d.updates = updatesSwitchFromCaption(ui_->Label61->text());
+    d.language = ui_->ComboBox2->currentText();
+    saveSettingsFile(d);
+}
+
+void TForm1::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
 
 void TForm1::setUpAnchors()
 {

@@ -66,6 +66,19 @@ public:
     // What the documents read of the window now.
     MainWindowTexts documentTexts();
 
+    // What start-up asks of the outside world; the program passes the real
+    // update check and time server, tests pass their own.
+    struct StartupServices {
+        std::function<void()> checkForUpdate; // runs when "updates" is not "No"
+        std::function<double()> networkDate;  // the date as an OLE value, 0 on failure
+    };
+    // The start-up sequence: update check, date, languages, data.txt, labels,
+    // and the layer choice last whenever the file exists.
+    void FormCreate(const StartupServices& services);
+    // Writes every input to data.txt (on closing the window).
+    void FormClose();
+    QString programVersion() const;
+
     // Event handlers, by the names of the controls and events.
     void Button1Click();
     void Button2Click();
@@ -86,6 +99,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void done(int result) override;
 
 private:
     class Hooks;

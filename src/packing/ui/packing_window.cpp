@@ -1,4 +1,5 @@
 #include "packing/ui/packing_window.h"
+#include "settings/settings_file.h"
 
 #include "costing/number_rules.h"
 #include "packing/main_window_link.h"
@@ -52,6 +53,16 @@ PackingInputs TForm2::inputs() const
     in.stripprice = ui_->Edit7->text();
     in.strip = ui_->Edit8->text();
     return in;
+}
+
+void TForm2::FormCreate()
+{
+    const PackingWindowSettings reading = readPackingWindowSettings();
+    for (const SettingsAssignment& a : reading.edits)
+        if (auto* edit = findChild<QLineEdit*>(a.control))
+            edit->setText(a.value);
+    if (reading.message)
+        platform().showMessage(*reading.message);
 }
 
 void TForm2::setInputs(const PackingInputs& in)

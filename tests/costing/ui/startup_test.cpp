@@ -1,0 +1,111 @@
+// Start-up and close of the main window with data.txt: everything typed in the
+// main and packing windows comes back after a restart.
+#include "costing/ui/main_window.h"
+#include "packing/ui/packing_window.h"
+#include "platform/text_file.h"
+#include "support/fake_platform.h"
+#include "ui_main_window.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace kvorlan;
+using kvorlan::test::fakePlatform;
+
+namespace {
+
+struct Session {
+    TForm1 form1;
+    TForm2 form2{form1};
+    int updateChecks = 0;
+
+    explicit Session(double date = 0)
+    {
+        TForm1::StartupServices services;
+        services.checkForUpdate = [this] { ++updateChecks; };
+        services.networkDate = [date] { return date; };
+        form1.FormCreate(services);
+        form2.FormCreate();
+        form1.setOtherWindows(&form2, nullptr);
+    }
+    Ui::TForm1& ui() { return *form1.ui(); }
+    QLineEdit* packingEdit(const char* name) { return form2.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+};
+
+QString dataFile() { return fakePlatform().currentDir + QStringLiteral("/data.txt"); }
+
+} // namespace
+
+TEST(Startup, WithoutAFileEverythingKeepsItsBuiltInValue)
+{
+    Session s(45292.0); // 1 January 2024
+    EXPECT_EQ(s.updateChecks, 1);
+    EXPECT_NE(s.ui().Label59->text(), QStringLiteral("current date"));
+    EXPECT_EQ(s.ui().ComboBox2->count(), 1);
+    EXPECT_EQ(s.ui().ComboBox2->currentText(), QStringLiteral("Default"));
+    EXPECT_EQ(s.ui().Label61->text(), QStringLiteral("Проверять обновления:"));
+    EXPECT_EQ(s.ui().Edit1->text(), QStringLiteral("300"));
+    EXPECT_TRUE(fakePlatform().messages.isEmpty());
+    // Closing writes the file, the update switch "Yes".
+    s.form1.reject();
+    const auto text = readTextLines(dataFile());
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(text->join(u'\n').contains(QStringLiteral("\"updates\" : \"Yes\"")));
+}
+
+TEST(Startup, ARestartBringsEveryValueBack)
+{
+    {
+        Session first;
+        first.ui().Edit1->setText(QStringLiteral("410"));
+        first.ui().Edit3->setText(QStringLiteral("\"quoted\" \\ back"));
+        first.ui().Edit7->setText(QStringLiteral("41.5"));
+        first.ui().Edit15->setText(QStringLiteral("4"));
+        first.ui().Edit28->setText(QStringLiteral("1500"));
+        first.ui().Edit18->setText(QStringLiteral("Москва, ул. Ленина"));
+        first.ui().ComboBox1->setCurrentIndex(0);
+        first.packingEdit("Edit1")->setText(QStringLiteral("650"));
+        first.packingEdit("Edit9")->setText(QStringLiteral("48"));
+        first.form1.reject();
+    }
+    Session second;
+    EXPECT_EQ(second.ui().Edit1->text(), QStringLiteral("410"));
+    EXPECT_EQ(second.ui().Edit3->text(), QStringLiteral("\"quoted\" \\ back"));
+    EXPECT_EQ(second.ui().Edit15->text(), QStringLiteral("4"));
+    EXPECT_EQ(second.ui().Edit28->text(), QStringLiteral("1500"));
+    EXPECT_EQ(second.ui().ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(second.packingEdit("Edit1")->text(), QStringLiteral("650"));
+    EXPECT_EQ(second.packingEdit("Edit9")->text(), QStringLiteral("48"));
+    EXPECT_EQ(second.ui().Label61->text(), QStringLiteral("Проверять обновления:: Yes"));
+    EXPECT_TRUE(second.ui().Label69->text().startsWith(QStringLiteral("Текущая версия программы: ")));
+    // The layer choice ran last: with no price list the saved price stays.
+    EXPECT_EQ(second.ui().Edit7->text(), QStringLiteral("41.5"));
+    // The kind was set without its handler: the start layout is kept.
+    EXPECT_FALSE(second.ui().Edit3->isHidden());
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+}
+
+TEST(Startup, UpdateSwitchOffSkipsTheCheckAndThePriceListWins)
+{
+    {
+        Session first;
+        first.ui().Label61->setText(QStringLiteral("Проверять обновления:: No"));
+        first.form1.reject();
+    }
+    ASSERT_TRUE(writeTextLines(fakePlatform().currentDir + QStringLiteral("/prlist.txt"), {QStringLiteral("В Т21 77")}));
+    Session second;
+    EXPECT_EQ(second.updateChecks, 0);
+    EXPECT_EQ(second.ui().Label61->text(), QStringLiteral("Проверять обновления:: No"));
+    EXPECT_EQ(second.ui().Edit7->text(), QStringLiteral("77"));
+}
+
+TEST(Startup, ABrokenFileIsReportedAndTheLayerChoiceStillRuns)
+{
+    ASSERT_TRUE(writeTextLines(dataFile(), {QStringLiteral("{\"dimensions\": {\"length\": \"5\"")}));
+    ASSERT_TRUE(writeTextLines(fakePlatform().currentDir + QStringLiteral("/prlist.txt"), {QStringLiteral("В Т21 77")}));
+    Session s;
+    EXPECT_EQ(fakePlatform().messages.value(0), QStringLiteral("Ошибка чтения файла данных!"));
+    EXPECT_EQ(s.ui().Edit1->text(), QStringLiteral("300"));
+    EXPECT_EQ(s.ui().Edit7->text(), QStringLiteral("77"));
+}
