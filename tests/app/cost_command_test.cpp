@@ -4,6 +4,8 @@
 #include "support/fake_platform.h"
 #include "support/run_calc.h"
 
+#include <QFile>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -142,4 +144,27 @@ TEST(CostCommand, DxfOfTheBlankForABoxOrASheetOnly)
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_TRUE(unwritable.standardError.contains("missing/box.dxf")) << unwritable.standardError.constData();
     EXPECT_EQ(runCalc({QStringLiteral("cost"), QStringLiteral("--dxf")}).exitCode, 2);
+}
+
+TEST(CostCommand, DocumentsAreWrittenAsTheButtonsWriteThem)
+{
+    const QString dir = kvorlan::test::fakePlatform().currentDir;
+    const QString report = dir + QStringLiteral("/Отчет.pdf");
+    const QString chart = dir + QStringLiteral("/Техкарта.pdf");
+    const auto run = runCalc({QStringLiteral("cost"), QStringLiteral("type=2"), QStringLiteral("--report"), report,
+                              QStringLiteral("--chart"), chart});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    for (const QString& path : {report, chart}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_TRUE(f.read(5) == "%PDF-") << path.toStdString();
+    }
+
+    // A chart that stops (no profile selected) writes nothing.
+    const QString stopped = dir + QStringLiteral("/stopped.pdf");
+    const auto bad = runCalc({QStringLiteral("cost"), QStringLiteral("type=2"), QStringLiteral("profile=-1"),
+                              QStringLiteral("--chart"), stopped});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(stopped));
+    EXPECT_TRUE(bad.standardError.contains("stopped.pdf"));
 }

@@ -12,17 +12,22 @@
 #include "app/cli/cli.h"
 #include "app/cli/settings_option.h"
 
+#include "costing/board_choices.h"
 #include "costing/cost_calculation.h"
 #include "costing/number_rules.h"
 #include "drawing/blank_dxf.h"
+#include "drawing/order_documents.h"
 #include "drawing/picture_hooks.h"
+#include "packing/packing_calculation.h"
+#include "platform/failure.h"
 #include "platform/text_file.h"
+#include "settings/message_table.h"
 
 #include <QBuffer>
 
 #include <QJsonArray>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace kvorlan::cli {
@@ -82,7 +87,8 @@ const std::map<QString, Setter>& setters()
         index("layers", &CostInputs::layers);
         index("rollKind", &CostInputs::rollKind);
         index("rollLength", &CostInputs::rollLength);
-        t[QStringLiteral("numitems")] = [](CostInputs& in, const QString& v) { in.numitems = upDownPosition(v, in.numitems); };
+        t[QStringLiteral("numitems")]
+            = [](CostInputs& in, const QString& v) { in.numitems = upDownPosition(v, in.numitems); };
         return t;
     }();
     return table;
@@ -121,6 +127,54 @@ bool savePicture(const QImage& picture, const QString& path, QString* error)
     return writeFileAtomically(path, png, error);
 }
 
+// The picture hooks that also keep the inputs as the kind switch left them.
+struct DocumentHooks : PictureHooks {
+    std::optional<CostInputs> switched;
+    void switchToSheet(CostInputs& in) override
+    {
+        PictureHooks::switchToSheet(in);
+        switched = in;
+    }
+};
+
+// What the documents read of a window holding these inputs after the calculation.
+MainWindowTexts documentTexts(const CostInputs& in, const CostResults& results, bool switchedToSheet)
+{
+    MainWindowTexts t;
+    t.fields = in;
+    t.numitemsText = QString::number(in.numitems);
+    t.kindText = in.type >= 0 && in.type <= 2 ? kindItems()[in.type] : msg(2);
+    const auto item = [](const QStringList& items, int i) -> std::optional<QString> {
+        if (i < 0 || i >= items.size())
+            return std::nullopt;
+        return items[i];
+    };
+    t.profileItem = item(profileItems(), in.profile);
+    t.gradeItem = item(gradeItems(), in.grade);
+    t.layersItem = item(layerItems(), in.layers);
+    if (switchedToSheet) {
+        const auto captions = kindLayout(ProductKind::Sheet).captions;
+        t.label1 = (*captions)[0];
+        t.label2 = (*captions)[1];
+    }
+    applyResults(t, results);
+    return t;
+}
+
+// Writes a document without opening it; a failure goes to standard error.
+bool writeDocument(const QString& path, const std::function<bool(const QString&, QString*)>& save)
+{
+    QString error;
+    try {
+        if (save(path, &error))
+            return true;
+    } catch (const Failure& failure) {
+        error = failure.message();
+    }
+    std::fprintf(stderr, "cannot write \"%s\": %s\n", path.toUtf8().constData(), error.toUtf8().constData());
+    return false;
+}
+
 } // namespace
 
 int runCost(const QStringList& commandArguments)
@@ -128,20 +182,19 @@ int runCost(const QStringList& commandArguments)
     CostInputs inputs;
     QStringList arguments = commandArguments;
     const SettingsOption settings = takeSettingsOption(arguments, inputs);
-    std::optional<QString> picturePath;
-    std::optional<QString> dxfPath;
+    std::optional<QString> picturePath, dxfPath, reportPath, chartPath;
+    const std::map<QString, std::optional<QString>*> fileOptions = {
+        { QStringLiteral("--picture"), &picturePath },
+        { QStringLiteral("--dxf"), &dxfPath },
+        { QStringLiteral("--report"), &reportPath },
+        { QStringLiteral("--chart"), &chartPath },
+    };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument == u"--picture") {
+        if (const auto option = fileOptions.find(argument); option != fileOptions.end()) {
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
-                throw UsageError("--picture needs a file name");
-            picturePath = arguments[++i];
-            continue;
-        }
-        if (argument == u"--dxf") {
-            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
-                throw UsageError("--dxf needs a file name");
-            dxfPath = arguments[++i];
+                throw UsageError(argument.toStdString() + " needs a file name");
+            *option->second = arguments[++i];
             continue;
         }
         const auto [name, value] = splitAssignment(argument);
@@ -150,8 +203,9 @@ int runCost(const QStringList& commandArguments)
             throw UsageError("unknown input \"" + name.toStdString() + "\"");
         it->second(inputs, value);
     }
-    PictureHooks hooks;
-    QJsonObject out = toJson(calculateCost(inputs, hooks));
+    DocumentHooks hooks;
+    const CostResults results = calculateCost(inputs, hooks);
+    QJsonObject out = toJson(results);
     if (settings.given)
         out[QStringLiteral("settingsMessage")] = textOrNull(settings.message);
     printJson(out);
@@ -159,24 +213,44 @@ int runCost(const QStringList& commandArguments)
         QString error;
         if (!savePicture(hooks.picture(), *picturePath, &error)) {
             std::fprintf(stderr, "cannot write the picture to \"%s\": %s\n", picturePath->toUtf8().constData(),
-                         error.toUtf8().constData());
+                error.toUtf8().constData());
             return 1;
         }
     }
     if (dxfPath) {
         const QByteArray name = dxfPath->toUtf8();
         if (!hooks.lastBlank()) {
-            std::fprintf(stderr, "no blank or sheet was drawn (a roll, a calculation stopped before drawing, or no blank across the "
-                         "format): \"%s\" not written\n",
-                         name.constData());
+            std::fprintf(stderr,
+                "no blank or sheet was drawn (a roll, a calculation stopped before drawing, or no blank across the "
+                "format): \"%s\" not written\n",
+                name.constData());
             return 1;
         }
         QString error;
         if (!saveBlankDxf(*dxfPath, *hooks.lastBlank(), &error)) {
-            std::fprintf(stderr, "cannot write the DXF file \"%s\": %s\n", name.constData(), error.toUtf8().constData());
+            std::fprintf(
+                stderr, "cannot write the DXF file \"%s\": %s\n", name.constData(), error.toUtf8().constData());
             return 1;
         }
     }
+    const CostInputs after = hooks.switched.value_or(inputs);
+    if (reportPath && !writeDocument(*reportPath, [&](const QString& path, QString* error) {
+            return SavePDF(path, documentTexts(after, results, hooks.switched.has_value()), hooks.picture(), error);
+        }))
+        return 1;
+    if (chartPath && !writeDocument(*chartPath, [&](const QString& path, QString* error) {
+            const auto runPacking = [&] {
+                const PackingInputs packing;
+                const PackingResults r = calculatePacking(packing, after.order);
+                if (r.message)
+                    throw Failure(QStringLiteral("EConvertError"), *r.message);
+                return PackingFigures { packing.batch, packing.stretch, packing.corners, packing.strip,
+                    r.palletCount.value_or(QStringLiteral("0")) };
+            };
+            return SaveTechChart(path, documentTexts(after, results, hooks.switched.has_value()), runPacking,
+                todayShortDate(), hooks.picture(), error);
+        }))
+        return 1;
     return 0;
 }
 

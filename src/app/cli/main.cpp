@@ -11,7 +11,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: kvorlan-calc cost [--settings FILE] [NAME=VALUE ...] [--picture FILE.png]\n"
+    "usage: kvorlan-calc cost [--settings FILE] [NAME=VALUE ...] [--picture FILE.png] [--dxf FILE.dxf]\n"
+    "                         [--report FILE.pdf] [--chart FILE.pdf]\n"
     "       kvorlan-calc pallet [NAME=VALUE ...] [--scheme FILE.png]\n"
     "       kvorlan-calc packing [NAME=VALUE ...]\n";
 

@@ -82,7 +82,7 @@ QString TForm2::palletCountText() const { return ui_->Label12->text(); }
 QString TForm2::costPerPalletText() const { return ui_->Label13->text(); }
 QString TForm2::costPerOrderText() const { return ui_->Label14->text(); }
 
-void TForm2::Button1Click()
+PackingResults TForm2::runCalculation()
 {
     const PackingResults r = calculatePacking(inputs(), mainWindow_.orderQuantity());
     if (r.palletCount)
@@ -91,6 +91,12 @@ void TForm2::Button1Click()
         ui_->Label13->setText(*r.costPerPallet);
     if (r.costPerOrder)
         ui_->Label14->setText(*r.costPerOrder);
+    return r;
+}
+
+void TForm2::Button1Click()
+{
+    const PackingResults r = runCalculation();
     if (r.message)
         platform().showMessage(*r.message);
 }

@@ -43,6 +43,8 @@ public:
 public slots:
     // "Расчет"; also run by the technological chart before it reads the results.
     void Button1Click();
+    // The calculation with its labels written; the message is left to the caller.
+    PackingResults runCalculation();
     // "Отмена": closes, nothing handed back.
     void Button2Click();
     // "Сохранить": the order's packing cost to the main window, then closes.
