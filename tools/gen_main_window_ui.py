@@ -96,9 +96,9 @@ for i, (lb, txt, mn, mnv, mx, mxv) in enumerate([
 tabs.append(tab("TabSheet7", "Ограничения", lim))
 tabs.append(tab("TabSheet8", "Language", [label("Label60", LX, 19, "Language:"), combo("ComboBox2", 130, 16, 200)]))
 tabs.append(tab("TabSheet9", "Обновления", [
-    label("Label69", LX, 16, "Текущая версия программы", w=400),
-    label("Label61", LX, 46, "Проверять обновления:", w=400),
-    button("Button7", LX, 76, "Проверять обновления", 180),
+    label("Label69", 12, 18, "Текущая версия программы", w=340),
+    label("Label61", 12, 51, "Проверять обновления:", w=340),
+    button("Button7", 368, 13, "Проверять обновления", 146),
 ]))
 
 main = []
@@ -138,7 +138,7 @@ warn = [("Label10", "Внимание: нарушено ограничеие н�
         ("Label11", "Внимание: нарушено ограничеие на ширину ящика ")]
 for i, (name, text) in enumerate(warn):
     main.append(label(name, 684, 520 + i * 19, text, w=480, bold=True, red=True, visible=False))
-main.append(f'<widget class="QProgressBar" name="ProgressBar1">{prop_rect(684, 625, 470, 17)}<property name="value"><number>0</number></property><property name="visible"><bool>false</bool></property></widget>')
+main.append(f'<widget class="QProgressBar" name="ProgressBar1">{prop_rect(328, 645, 835, 20)}<property name="value"><number>0</number></property><property name="visible"><bool>false</bool></property></widget>')
 main.append(label("Label59", 1050, 693, "current date", w=110))
 
 ui = f'''<?xml version="1.0" encoding="UTF-8"?>

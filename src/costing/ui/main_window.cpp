@@ -15,6 +15,7 @@
 #include "settings/network_date.h"
 #include "settings/program_update.h"
 #include "settings/settings_file.h"
+#include "settings/update_reply.h"
 #include "ui_main_window.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,8 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     connect(ui_->Button5, &QPushButton::clicked, this, [this] { runHandler([this] { Button5Click(); }); });
     connect(ui_->Button8, &QPushButton::clicked, this, [this] { runHandler([this] { Button8Click(); }); });
     ui_->Button8->setEnabled(false);
+    connect(ui_->Button7, &QPushButton::clicked, this, [this] { runHandler([this] { Label61DblClick(); }); });
+    ui_->Label61->installEventFilter(this);
     connect(ui_->Button6, &QPushButton::clicked, this, [this] { runHandler([this] { Button6Click(); }); });
     connect(ui_->ComboBox1, &QComboBox::activated, this, [this] { runHandler([this] { ComboBox1Change(); }); });
     connect(ui_->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -387,6 +390,17 @@ void TForm1::Button8Click()
         exportBlankDxf(*lastBlank_);
 }
 
+void TForm1::Label61DblClick() { ui_->Label61->setText(switchUpdateCaption(ui_->Label61->text())); }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui_->Label61 && event->type() == QEvent::MouseButtonDblClick) {
+        runHandler([this] { Label61DblClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TForm1::Button6Click()
 {
     for (QLineEdit* e : {ui_->Edit8, ui_->Edit14, ui_->Edit11, ui_->Edit12, ui_->Edit10, ui_->Edit16})
@@ -543,10 +557,11 @@ void TForm1::done(int result)
 
 void TForm1::setUpAnchors()
 {
-    auto add = [this](QWidget* w, bool right, bool bottom, bool stretch) {
-        anchors_.push_back({w, w->geometry(), right, bottom, stretch});
+    // right/bottom: moves with that edge; wide/tall: grows with the window.
+    auto add = [this](QWidget* w, bool right, bool bottom, bool wide = false, bool tall = false) {
+        anchors_.push_back({w, w->geometry(), right, bottom, wide, tall});
     };
-    add(ui_->Image1, false, false, true);
+    add(ui_->Image1, false, false, true, true);
     // Result rows: anchored to the bottom left.
     for (QLabel* l : findChildren<QLabel*>()) {
         if (l->parentWidget() != this || l == ui_->Image1)
@@ -557,7 +572,7 @@ void TForm1::setUpAnchors()
     for (QWidget* w :
          std::initializer_list<QWidget*>{ui_->Button1, ui_->Edit19, ui_->Button4, ui_->Button8, ui_->Button5, ui_->Button6})
         add(w, false, true, false);
-    add(ui_->ProgressBar1, true, true, false);
+    add(ui_->ProgressBar1, false, true, true, false);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -566,12 +581,17 @@ void TForm1::resizeEvent(QResizeEvent* event)
     const int dw = width() - 1171;
     const int dh = height() - 714;
     for (const Anchor& a : anchors_) {
-        if (a.stretch) {
-            a.widget->setGeometry(QRect(a.design.topLeft(), QSize(std::max(1, a.design.width() + dw),
-                                                                  std::max(1, a.design.height() + dh))));
-        } else {
-            a.widget->move(a.design.topLeft() + QPoint(a.right ? dw : 0, a.bottom ? dh : 0));
-        }
+        QRect g = a.design;
+        if (a.wide)
+            g.setWidth(std::max(1, g.width() + dw));
+        if (a.tall)
+            g.setHeight(std::max(1, g.height() + dh));
+        g.translate(a.right ? dw : 0, (a.bottom && !a.tall) ? dh : 0);
+        // Labels keep the width their text gave them.
+        if (!a.wide && !a.tall)
+            a.widget->move(g.topLeft());
+        else
+            a.widget->setGeometry(g);
     }
 }
 

@@ -86,6 +86,7 @@ public:
     void Button4Click();
     void Button5Click();
     void Button8Click(); // the blank as a DXF file
+    void Label61DblClick(); // the update switch (also Button7)
     void Button6Click();
     void ComboBox1Change();
     void RadioGroup1Click();
@@ -100,6 +101,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Hooks;
@@ -125,7 +127,7 @@ private:
     struct Anchor {
         QWidget* widget;
         QRect design;
-        bool right, bottom, stretch;
+        bool right, bottom, wide, tall;
     };
     std::vector<Anchor> anchors_;
 };

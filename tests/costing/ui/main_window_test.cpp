@@ -205,3 +205,12 @@ TEST_F(MainWindow, DocumentsAndDxfAfterABoxCalculation)
     click(ui().Button1);
     EXPECT_FALSE(ui().Button8->isEnabled());
 }
+
+TEST_F(MainWindow, UpdateSwitchTurnsTheCaptionOverAndBack)
+{
+    ui().Label61->setText(QStringLiteral("Проверять обновления:: Yes"));
+    click(ui().Button7);
+    EXPECT_EQ(ui().Label61->text(), QStringLiteral("Проверять обновления:: No"));
+    QTest::mouseDClick(ui().Label61, Qt::LeftButton);
+    EXPECT_EQ(ui().Label61->text(), QStringLiteral("Проверять обновления:: Yes"));
+}
