@@ -133,6 +133,7 @@ void TForm1::ComboBox2Change()
     // 3. The selections to keep.
     const int chosenIndex = list.currentIndex();
     const int kindIndex = ui_->ComboBox1->currentIndex();
+    const QString noKindText = msg(2);
     // 4-6. The whole file is read first: one that cannot be opened changes
     // nothing beyond step 2.
     const LanguageFile file = readLanguageFile(chosen);
@@ -144,8 +145,10 @@ void TForm1::ComboBox2Change()
         ui_->ComboBox1->clear();
         ui_->ComboBox1->addItems(kindItems());
         ui_->ComboBox1->setCurrentIndex(kindIndex);
+        // With no kind selected the box shows the box kind's name, now in the
+        // new language; a text the user typed stays.
         if (kindIndex < 0)
-            ui_->ComboBox1->setEditText(typed);
+            ui_->ComboBox1->setEditText(typed == noKindText ? msg(2) : typed);
     }
     // 8. Once a language is applied, "Default" is no longer offered.
     if (list.itemText(0) == kDefaultEntry) {

@@ -232,6 +232,9 @@ TEST(LanguageAtStart, WindowsCreatedAfterTheMainWindowComeUpInTheSavedLanguage)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Corrugated box cost calculation"));
     EXPECT_EQ(form.ui()->ComboBox2->count(), 1);
     EXPECT_EQ(form.ui()->ComboBox2->currentText(), QStringLiteral("English"));
+    // No kind selected: the list shows the box kind's name in the language.
+    EXPECT_EQ(form.ui()->ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(form.ui()->ComboBox1->currentText(), QStringLiteral("Corrugated box"));
 
     TForm2 packing(form);
     TSDIAppForm palletizer;
