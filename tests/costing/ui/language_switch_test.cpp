@@ -13,6 +13,7 @@
 #include "ui_main_window.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -256,4 +257,48 @@ TEST(LanguageAtStart, AMissingSavedFileIsReportedAndStartUpGoesOn)
     EXPECT_EQ(form.windowTitle(), title);
     EXPECT_EQ(msg(0), MessageTable::builtIn(0));
     EXPECT_EQ(form.ui()->ComboBox2->itemText(0), QStringLiteral("Default"));
+}
+
+// Malformed files through the real windows: the seed corpus of the
+// language-file fuzzer and lines that reach empty or odd names.
+TEST(LanguageRobustness, MalformedFilesApplyWithoutHarm)
+{
+    QList<QByteArray> files;
+    QDir seeds(QStringLiteral(KVORLAN_FIXTURES "/fuzz/language"));
+    for (const QString& name : seeds.entryList(QDir::Files)) {
+        QFile seed(seeds.filePath(name));
+        ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+        files.append(seed.readAll());
+    }
+    ASSERT_FALSE(files.isEmpty());
+    QByteArray many;
+    for (int i = 0; i < 200; ++i)
+        many += "#" + QByteArray::number(i) + "\r\n";
+    files.append(many);
+    files.append(QByteArray("Form2. empty\r\nSDIAppForm. empty\r\n  two leading\r\n.Label1 x\r\nForm1\r\n"
+                            "Form2.Form2. deep\r\nSDIAppForm.Form2.Label1 both\r\n\tLabel1 tab\r\n\x00\xff\x98 bytes\r\n",
+        100));
+    files.append(QByteArray("no line end Label1"));
+
+    for (const QByteArray& bytes : files) {
+        test::fakePlatform().reset();
+        MessageTable::restoreBuiltIn();
+        QFile out(fakePlatform().currentDir + QStringLiteral("/Odd.lng"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        TForm1 form;
+        TForm2 packing(form);
+        TSDIAppForm palletizer;
+        form.setOtherWindows(&packing, &palletizer);
+        form.listLanguages();
+        form.applyLanguageAtStart(form.ui()->ComboBox2->findText(QStringLiteral("Odd")));
+        EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+        EXPECT_EQ(form.ui()->ComboBox2->currentText(), QStringLiteral("Odd"));
+        EXPECT_EQ(form.ui()->ComboBox1->count(), 3);
+        // Lines beyond the table's last entry are left over.
+        if (bytes == many) {
+            EXPECT_EQ(msg(MessageTable::Count - 1), QStringLiteral("58"));
+        }
+    }
 }
