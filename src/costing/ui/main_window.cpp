@@ -120,6 +120,7 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     connect(ui_->RadioGroup4, &RadioGroup::selectionChanged, this, [this] { runHandler([this] { RadioGroup4Click(); }); });
     connect(ui_->RadioGroup5, &RadioGroup::selectionChanged, this, [this] { runHandler([this] { RadioGroup4Click(); }); });
 
+    connectLanguageList();
     setUpAnchors();
 }
 

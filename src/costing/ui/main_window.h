@@ -8,12 +8,14 @@
 #include "drawing/blank_geometry.h"
 #include "drawing/order_documents.h"
 #include "packing/main_window_link.h"
+#include "settings/language_file.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -58,11 +60,9 @@ public:
     // Runs the packing window's calculation for the chart and returns its figures.
     void setPackingRunner(std::function<PackingFigures()> runner) { runPackingForChart_ = std::move(runner); }
     // The packing and palletizer windows, which a language choice rebuilds.
-    void setOtherWindows(TForm2* packing, TSDIAppForm* palletizer)
-    {
-        packingWindow_ = packing;
-        palletizerWindow_ = palletizer;
-    }
+    // Windows given after a language was applied take its captions at once
+    // (defined in language_switch.cpp).
+    void setOtherWindows(TForm2* packing, TSDIAppForm* palletizer);
     // What the documents read of the window now.
     MainWindowTexts documentTexts();
 
@@ -95,6 +95,13 @@ public:
     void RadioGroup4Click();
     // The language list's choice (defined in language_switch.cpp).
     void ComboBox2Change();
+    // ComboBox2 becomes "Default" followed by the language files of the
+    // current directory, "Default" selected; nothing is applied.
+    void listLanguages();
+    // Start-up with a saved language: selects entry comboIndex of ComboBox2
+    // and applies it. A file that cannot be opened shows its message and
+    // changes nothing else; this never throws.
+    void applyLanguageAtStart(int comboIndex);
 
     Ui::TForm1* ui() const { return ui_.get(); }
 
@@ -112,6 +119,8 @@ private:
     void applyResults(const CostResults& results);
     static QImage blankPictureOf(const QSize& size);
     void autoSizeLabels();
+    void connectLanguageList();
+    void applyLanguage(const LanguageFile& file);
     void clearPicture();
     void showPicture();
     void setUpAnchors();
@@ -124,6 +133,8 @@ private:
     std::optional<BlankGeometry> lastBlank_;
     TForm2* packingWindow_ = nullptr;
     TSDIAppForm* palletizerWindow_ = nullptr;
+    // The language applied last; windows given later come up in it.
+    std::optional<LanguageFile> language_;
     struct Anchor {
         QWidget* widget;
         QRect design;

@@ -6,6 +6,7 @@
 #include "pallet/pallet_pattern.h"
 #include "pallet/ui/palletizer_window.h"
 #include "platform/ui/run_handler.h"
+#include "settings/settings_file.h"
 #include "ui_packing_window.h"
 
 #include <QComboBox>
@@ -27,10 +28,7 @@ TForm2::TForm2(MainWindowLink& mainWindow, QWidget* parent)
     tahoma.setPixelSize(11);
     setFont(tahoma);
     setFixedSize(705, 294);
-    // Captions take the width of their text; the result labels keep theirs.
-    for (QLabel* caption : { ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4, ui_->Label5, ui_->Label6, ui_->Label7,
-             ui_->Label8, ui_->Label9, ui_->Label10, ui_->Label11, ui_->Label15 })
-        caption->adjustSize();
+    fitCaptions();
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     connect(ui_->Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
@@ -39,6 +37,32 @@ TForm2::TForm2(MainWindowLink& mainWindow, QWidget* parent)
 }
 
 TForm2::~TForm2() = default;
+
+// Captions take the width of their text; the result labels keep theirs.
+void TForm2::fitCaptions()
+{
+    for (QLabel* caption : { ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4, ui_->Label5, ui_->Label6, ui_->Label7,
+             ui_->Label8, ui_->Label9, ui_->Label10, ui_->Label11, ui_->Label15 })
+        caption->adjustSize();
+}
+
+void TForm2::FormCreate()
+{
+    const PackingWindowSettings reading = readPackingWindowSettings();
+    for (const SettingsAssignment& a : reading.edits)
+        if (auto* edit = findChild<QLineEdit*>(a.control))
+            edit->setText(a.value);
+    if (reading.message)
+        platform().showMessage(*reading.message);
+}
+
+void TForm2::rebuild()
+{
+    // Every caption, entry and result label holds a text of the form.
+    ui_->retranslateUi(this);
+    fitCaptions();
+    FormCreate();
+}
 
 PackingInputs TForm2::inputs() const
 {

@@ -35,6 +35,14 @@ public:
     PackingInputs inputs() const;
     void setInputs(const PackingInputs& inputs);
 
+    // Reads the window's section of data.txt into the entries (at creation).
+    void FormCreate();
+    // Back to the built-in layout (captions, entries, results), then the
+    // section of data.txt is read again: what a language choice does.
+    void rebuild();
+    // Captions take the width of their text (after they were renamed).
+    void fitCaptions();
+
     // Captions of the three result labels (Label12, Label13, Label14).
     QString palletCountText() const;
     QString costPerPalletText() const;

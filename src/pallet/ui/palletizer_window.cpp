@@ -32,11 +32,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent)
     system.setFamilies({ QStringLiteral("System"), QStringLiteral("DejaVu Sans Condensed") });
     system.setPixelSize(13);
     setFont(system);
-    // Captions take the width of their text.
-    for (QLabel* caption :
-        { ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label18, ui_->Label4, ui_->Label5, ui_->Label6, ui_->Label7,
-            ui_->Label8, ui_->Label13, ui_->Label14, ui_->Label15, ui_->Label20, ui_->Label17, ui_->Label16 })
-        caption->adjustSize();
+    fitCaptions();
     ui_->FormLayout->setSizeConstraint(QLayout::SetFixedSize);
 
     edits_ = { ui_->MaskEdit1, ui_->MaskEdit2, ui_->MaskEdit3, ui_->MaskEdit4, ui_->MaskEdit5, ui_->MaskEdit6,
@@ -97,6 +93,30 @@ TSDIAppForm::TSDIAppForm(QWidget* parent)
 }
 
 TSDIAppForm::~TSDIAppForm() = default;
+
+// Captions take the width of their text.
+void TSDIAppForm::fitCaptions()
+{
+    for (QLabel* caption :
+        { ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label18, ui_->Label4, ui_->Label5, ui_->Label6, ui_->Label7,
+            ui_->Label8, ui_->Label13, ui_->Label14, ui_->Label15, ui_->Label20, ui_->Label17, ui_->Label16 })
+        caption->adjustSize();
+}
+
+void TSDIAppForm::rebuild()
+{
+    // Captions, menu items, field texts and the profile list's items.
+    ui_->retranslateUi(this);
+    fitCaptions();
+    ui_->ComboBox1->setCurrentIndex(0);
+    ui_->CheckBox1->setChecked(true);
+    ui_->N12->setChecked(true);
+    for (QLabel* result : { ui_->Label10, ui_->Label11, ui_->Label12, ui_->Label19 })
+        result->setVisible(false);
+    scheme_ = QImage();
+    ui_->Image2->clear();
+    enableCalculation();
+}
 
 QLineEdit* TSDIAppForm::maskEdit(int n) const { return n >= 1 && n <= 14 ? edits_[size_t(n - 1)] : nullptr; }
 

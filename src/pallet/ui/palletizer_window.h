@@ -31,6 +31,12 @@ public:
     // as one text or three, applied at every showing. Empty by default.
     void setProgramArguments(const QStringList& arguments) { arguments_ = arguments; }
 
+    // Back to the built-in layout: captions, fields, marks, hidden result
+    // lines and no scheme (what a language choice does).
+    void rebuild();
+    // Captions take the width of their text (after they were renamed).
+    void fitCaptions();
+
     // MaskEdit1 .. MaskEdit14 (n outside 1..14 gives nullptr).
     QLineEdit* maskEdit(int n) const;
     // The flute profile choice (ComboBox1).
