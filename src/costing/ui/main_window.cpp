@@ -495,10 +495,10 @@ void TForm1::FormCreate(const StartupServices& services)
     if (services.networkDate)
         ui_->Label59->setText(shortDateText(services.networkDate()));
     // 3. The language list, "Default" selected.
-    const QStringList entries = languageEntries();
-    ui_->ComboBox2->clear();
-    ui_->ComboBox2->addItems(entries);
-    ui_->ComboBox2->setCurrentIndex(0);
+    listLanguages();
+    QStringList entries;
+    for (int i = 0; i < ui_->ComboBox2->count(); ++i)
+        entries.append(ui_->ComboBox2->itemText(i));
     // 4-11. The saved inputs, stopping at the first missing member.
     const MainWindowSettings s = readMainWindowSettings(entries);
     if (!s.fileExists) {
@@ -520,10 +520,8 @@ void TForm1::FormCreate(const StartupServices& services)
             ui_->ComboBox1->setEditText(msg(2));
     }
     // 12. Language, the update switch and the version.
-    if (s.languageIndex) {
-        ui_->ComboBox2->setCurrentIndex(*s.languageIndex);
-        runHandler([this] { ComboBox2Change(); });
-    }
+    if (s.languageIndex)
+        applyLanguageAtStart(*s.languageIndex);
     if (s.updates)
         ui_->Label61->setText(ui_->Label61->text() + QStringLiteral(": ") + *s.updates);
     if (s.appendVersion)

@@ -79,16 +79,6 @@ PackingInputs TForm2::inputs() const
     return in;
 }
 
-void TForm2::FormCreate()
-{
-    const PackingWindowSettings reading = readPackingWindowSettings();
-    for (const SettingsAssignment& a : reading.edits)
-        if (auto* edit = findChild<QLineEdit*>(a.control))
-            edit->setText(a.value);
-    if (reading.message)
-        platform().showMessage(*reading.message);
-}
-
 void TForm2::setInputs(const PackingInputs& in)
 {
     ui_->Edit1->setText(in.pallete);

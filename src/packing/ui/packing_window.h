@@ -28,10 +28,6 @@ public:
     void setPalletizer(TSDIAppForm* palletizer) { palletizer_ = palletizer; }
 
     // The nine entries as typed (the settings file reads and writes them).
-    // Reads the packing section of data.txt into the entries (at creation and
-    // whenever the window is rebuilt for a language).
-    void FormCreate();
-
     PackingInputs inputs() const;
     void setInputs(const PackingInputs& inputs);
 

@@ -3,6 +3,7 @@
 #include "costing/ui/main_window.h"
 #include "packing/ui/packing_window.h"
 #include "platform/text_file.h"
+#include "settings/message_table.h"
 #include "support/fake_platform.h"
 #include "ui_main_window.h"
 
@@ -108,4 +109,26 @@ TEST(Startup, ABrokenFileIsReportedAndTheLayerChoiceStillRuns)
     EXPECT_EQ(fakePlatform().messages.value(0), QStringLiteral("Ошибка чтения файла данных!"));
     EXPECT_EQ(s.ui().Edit1->text(), QStringLiteral("300"));
     EXPECT_EQ(s.ui().Edit7->text(), QStringLiteral("77"));
+}
+
+TEST(Startup, TheChosenLanguageReturnsAtTheNextStart)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KVORLAN_FIXTURES "/../../lang/English.lng"),
+                            fakePlatform().currentDir + QStringLiteral("/English.lng")));
+    {
+        Session first;
+        ASSERT_EQ(first.ui().ComboBox2->count(), 2);
+        first.ui().ComboBox2->setCurrentIndex(1);
+        emit first.ui().ComboBox2->activated(1);
+        ASSERT_NE(first.form1.windowTitle(), QStringLiteral("Расчет стоимости гофроящика"));
+        first.form1.reject();
+    }
+    MessageTable::restoreBuiltIn();
+    Session second;
+    EXPECT_EQ(second.ui().ComboBox2->currentText(), QStringLiteral("English"));
+    EXPECT_NE(second.form1.windowTitle(), QStringLiteral("Расчет стоимости гофроящика"));
+    EXPECT_NE(msg(45), QStringLiteral("Укажите размер партии заказа!"));
+    // The saved language is applied before the update value is appended.
+    EXPECT_TRUE(second.ui().Label61->text().endsWith(QStringLiteral(": Yes")));
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
 }
