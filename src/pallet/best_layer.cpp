@@ -53,7 +53,6 @@ enum class Kind : std::uint8_t { Empty, Lengthwise, Crosswise, Vertical, Horizon
 
 struct Node {
     std::int32_t count = -1; // -1: not solved yet
-    std::int32_t bound = -1; // -1: not worked out yet
     Kind kind = Kind::Empty;
     std::uint16_t p[4] {}; // raster indices of the cuts
 };
@@ -86,17 +85,13 @@ public:
         return std::size_t(std::upper_bound(P.begin(), P.end(), v) - P.begin()) - 1;
     }
 
-    std::int32_t bound(std::size_t i, std::size_t j)
+    // The bound of a rectangle whose sides are raster points already. Below
+    // 2^31: the sides are at most 600 times the pack's shorter side.
+    std::int32_t bound(std::size_t i, std::size_t j) const
     {
-        if (i > j)
-            std::swap(i, j);
-        Node& node = nodes[i * n + j];
-        if (node.bound < 0) {
-            const std::int64_t w = P[i], h = P[j];
-            const std::int64_t waste = std::max(BarWaste(w, h, a), BarWaste(w, h, b));
-            node.bound = std::int32_t(std::max<std::int64_t>(0, (w * h - waste) / (a * b)));
-        }
-        return node.bound;
+        const std::int64_t w = P[i], h = P[j];
+        const std::int64_t waste = std::max(BarWaste(w, h, a), BarWaste(w, h, b));
+        return std::int32_t(std::max<std::int64_t>(0, (w * h - waste) / (a * b)));
     }
 
     std::int32_t solve(std::size_t i, std::size_t j)
@@ -114,7 +109,6 @@ public:
         best.kind = best.count == 0 ? Kind::Empty : (along >= across ? Kind::Lengthwise : Kind::Crosswise);
         if (best.count < upper && !expired())
             improve(i, j, w, h, upper, best);
-        best.bound = upper;
         nodes[i * n + j] = best;
         return best.count;
     }
@@ -203,7 +197,7 @@ private:
                 return;
             const std::int32_t v = solve(k, j) + solve(rest, j);
             if (v > best.count) {
-                best = Node { v, -1, Kind::Vertical, { std::uint16_t(k), 0, 0, 0 } };
+                best = Node { v, Kind::Vertical, { std::uint16_t(k), 0, 0, 0 } };
                 if (v >= upper)
                     return;
             }
@@ -216,7 +210,7 @@ private:
                 return;
             const std::int32_t v = solve(i, k) + solve(i, rest);
             if (v > best.count) {
-                best = Node { v, -1, Kind::Horizontal, { std::uint16_t(k), 0, 0, 0 } };
+                best = Node { v, Kind::Horizontal, { std::uint16_t(k), 0, 0, 0 } };
                 if (v >= upper)
                     return;
             }
@@ -252,7 +246,7 @@ private:
                             const std::int32_t v = solve(wc, hc) + solve(q[0], q[1]) + solve(q[2], q[3])
                                 + solve(q[4], q[5]) + solve(q[6], q[7]);
                             if (v > best.count) {
-                                best = Node { v, -1, m == 0 ? Kind::Pinwheel : Kind::MirrorPinwheel,
+                                best = Node { v, m == 0 ? Kind::Pinwheel : Kind::MirrorPinwheel,
                                     { std::uint16_t(k1), std::uint16_t(k2), std::uint16_t(l1), std::uint16_t(l2) } };
                                 if (v >= upper)
                                     return;
