@@ -53,7 +53,8 @@ void generatedLoadsSweep(benchmark::State& state)
         for (const Load& l : loads) {
             const auto start = std::chrono::steady_clock::now();
             const BestLayer layer = FindBestLayer(double(l.X), double(l.Y), l.a, l.b);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms
+                = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             sum += ms;
             worst = std::max(worst, ms);
             proven += layer.provenOptimal;

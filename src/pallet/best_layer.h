@@ -57,7 +57,7 @@ std::vector<PlacedPack> TwoBlockLayerPacks(double X, double Y, std::int64_t a, s
 // The best layer found for X x Y (truncated to whole millimetres) and packs
 // a x b (whole, positive). The cap bounds the search; when it is reached, the
 // best layer found so far is returned with timedOut set. Never throws.
-BestLayer FindBestLayer(double X, double Y, std::int64_t a, std::int64_t b,
-    std::chrono::steady_clock::duration cap = BestLayerTimeCap);
+BestLayer FindBestLayer(
+    double X, double Y, std::int64_t a, std::int64_t b, std::chrono::steady_clock::duration cap = BestLayerTimeCap);
 
 } // namespace kvorlan

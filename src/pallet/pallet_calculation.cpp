@@ -29,7 +29,8 @@ QStringList palletResultLines(const PalletPlan& plan)
     };
 }
 
-BestLayer applyBestLayer(PalletPlan& plan, std::int64_t a, std::int64_t b, double h, std::chrono::steady_clock::duration cap)
+BestLayer applyBestLayer(
+    PalletPlan& plan, std::int64_t a, std::int64_t b, double h, std::chrono::steady_clock::duration cap)
 {
     BestLayer layer = FindBestLayer(plan.effectiveLength, plan.effectiveWidth, a, b, cap);
     if (layer.count > plan.packsPerLayer && !layer.packs.empty()) {

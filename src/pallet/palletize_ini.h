@@ -28,8 +28,8 @@ struct PalletizerSettings {
 };
 
 // Every key, a missing one giving its default: "1200", "800", "2000", PH and
-// ADDTEXT checked, BESTPATTERN unchecked, "B - 3.1", the rest empty. A switch is set exactly when its
-// value is "1".
+// ADDTEXT checked, BESTPATTERN unchecked, "B - 3.1", the rest empty. A switch
+// is set exactly when its value is "1".
 PalletizerSettings readPalletizerSettings(const ProfileFile& file);
 // Every key in the file's order of sections, BOX COLOR as "Yellow".
 void writePalletizerSettings(ProfileFile& file, const PalletizerSettings& settings);

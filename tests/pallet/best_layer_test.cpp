@@ -26,8 +26,8 @@ void expectValidLayer(const BestLayer& layer, std::int64_t X, std::int64_t Y, st
     for (std::size_t i = 0; i < layer.packs.size(); ++i)
         for (std::size_t j = i + 1; j < layer.packs.size(); ++j) {
             const PlacedPack &p = layer.packs[i], &q = layer.packs[j];
-            const bool apart = p.x + p.length <= q.x || q.x + q.length <= p.x || p.y + p.width <= q.y
-                || q.y + q.width <= p.y;
+            const bool apart
+                = p.x + p.length <= q.x || q.x + q.length <= p.x || p.y + p.width <= q.y || q.y + q.width <= p.y;
             ASSERT_TRUE(apart) << "packs " << i << " and " << j << " overlap in " << X << "x" << Y << " with " << a
                                << "x" << b;
         }

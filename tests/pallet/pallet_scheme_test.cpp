@@ -253,8 +253,7 @@ namespace {
 bool runsInto(const PlacedPack& p, const PlacedPack& q)
 {
     for (double t = 0.5; t < 5000; t += 0.5)
-        if (p.x + t < q.x + q.length && q.x < p.x + p.length + t && p.y + t < q.y + q.width
-            && q.y < p.y + p.width + t)
+        if (p.x + t < q.x + q.length && q.x < p.x + p.length + t && p.y + t < q.y + q.width && q.y < p.y + p.width + t)
             return true;
     return false;
 }
