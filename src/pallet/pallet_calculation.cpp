@@ -4,12 +4,14 @@
 #include "platform/failure.h"
 #include "settings/message_table.h"
 
+#include <cmath>
+
 namespace kvorlan {
 
 QStringList PalletCalculation::schemeLines() const
 {
     QStringList lines;
-    for (const auto* line : { &label10, &label11, &label12, &label19 })
+    for (const auto* line : { &label10, &label11, &label12, &label19, &bestLine })
         if (line->has_value())
             lines.append(**line);
     return lines;
@@ -25,6 +27,30 @@ QStringList palletResultLines(const PalletPlan& plan)
         msg(54) + QStringLiteral(": ") + QString::number(plan.overhangLength) + u' ' + unit + QStringLiteral("  ")
             + msg(55) + u' ' + QString::number(plan.overhangWidth) + u' ' + unit + u' ' + msg(56),
     };
+}
+
+BestLayer applyBestLayer(
+    PalletPlan& plan, std::int64_t a, std::int64_t b, double h, std::chrono::steady_clock::duration cap)
+{
+    BestLayer layer = FindBestLayer(plan.effectiveLength, plan.effectiveWidth, a, b, cap);
+    if (layer.count > plan.packsPerLayer && !layer.packs.empty()) {
+        // Whole layers in the available height, as the two-block total counts
+        // them (a height below one layer gives 0 or a negative count).
+        const double layers = h > 0 ? std::trunc(plan.availableHeight / h) : 0;
+        plan.packsPerLayer = layer.count;
+        plan.totalPacks = std::int64_t(layers) * layer.count;
+        plan.layerPacks = layer.packs;
+        PacksPerPallet = plan.totalPacks;
+    }
+    return layer;
+}
+
+QString bestLayerLine(const BestLayer& layer)
+{
+    return QStringLiteral("Двухблочная раскладка: %1 в слое; %2")
+        .arg(layer.twoBlockCount)
+        .arg(layer.provenOptimal ? QStringLiteral("найденная раскладка оптимальна")
+                                 : QStringLiteral("оптимальность не доказана"));
 }
 
 QString palletCountLine(std::int64_t totalPacks, const QString& packsText)
@@ -65,6 +91,10 @@ PalletCalculation calculatePallet(const PalletFieldTexts& f)
         in.packHeight = h;
         in.includePallet = f.includePallet;
         out.plan = PlanPalletLoad(in);
+        if (f.bestPattern) {
+            out.bestLayer = applyBestLayer(*out.plan, a, b, h);
+            out.bestLine = bestLayerLine(*out.bestLayer);
+        }
 
         const QStringList lines = palletResultLines(*out.plan);
         out.label10 = lines.at(0);

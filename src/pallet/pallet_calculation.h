@@ -23,6 +23,9 @@ struct PalletFieldTexts {
     QString overhangLengthMax = QStringLiteral("0"); // MaskEdit7
     QString overhangWidthMax = QStringLiteral("0"); // MaskEdit8
     QString packs; // MaskEdit13: packs in the batch; empty hides Label19
+    // "Искать лучшую раскладку": also search for a better layer than the
+    // two-block pattern, and use it when it holds more packs.
+    bool bestPattern = false;
 };
 
 struct PalletCalculation {
@@ -34,12 +37,17 @@ struct PalletCalculation {
     std::optional<PalletPlan> plan;
     // The values read (pack a x b x h for the scheme), complete when plan is set.
     PalletLoadInputs inputs;
-    // The result lines; label19 only when packs was non-empty and readable.
-    std::optional<QString> label10, label11, label12, label19;
+    // The better layer's search, when bestPattern was set and the plan made:
+    // its packs are the layer in use (the two-block one when not better).
+    std::optional<BestLayer> bestLayer;
+    // The result lines; label19 only when packs was non-empty and readable;
+    // bestLine (what the two-block pattern gives, whether the layer is proven
+    // the best) only with bestPattern.
+    std::optional<QString> label10, label11, label12, label19, bestLine;
     // The failure the calculation stopped with, already worded for the user.
     std::optional<QString> message;
 
-    // The lines written onto the scheme (Label10..12 and Label19 when set).
+    // The lines written onto the scheme (Label10..12, Label19 and bestLine when set).
     QStringList schemeLines() const;
 };
 
@@ -48,6 +56,16 @@ struct PalletCalculation {
 // it with "'%s' is not a valid integer value" / "... floating point value".
 // Writes PacksPerPallet through PlanPalletLoad. Never throws a Failure.
 PalletCalculation calculatePallet(const PalletFieldTexts& fields);
+
+// Looks for a better layer for the plan's layer area and packs a x b; when it
+// holds more packs than the plan's layer, the plan takes it: layerPacks, the
+// packs per layer and the total (and so PacksPerPallet, which it writes).
+BestLayer applyBestLayer(PalletPlan& plan, std::int64_t a, std::int64_t b, double h,
+    std::chrono::steady_clock::duration cap = BestLayerTimeCap);
+
+// The line shown with the better layer: "Двухблочная раскладка: 44 в слое;
+// найденная раскладка оптимальна" (or "оптимальность не доказана").
+QString bestLayerLine(const BestLayer& layer);
 
 // Label10, Label11 and Label12 for a plan, words from the message table:
 // "Всего в укладке 40 пачек", "5 слоёв по 8 пачек",

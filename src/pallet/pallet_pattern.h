@@ -6,7 +6,10 @@
 // the packs per layer are never cut to 8 or 16 bits, so no input wraps around.
 #pragma once
 
+#include "pallet/best_layer.h"
+
 #include <cstdint>
+#include <vector>
 
 namespace kvorlan {
 
@@ -49,6 +52,9 @@ struct PalletPlan {
     std::int64_t lengthwiseRows = 0;
     std::int64_t packsPerLayer = 0;
     std::int64_t totalPacks = 0;
+    // The better layer in use, in the layer's axes; empty: the two-block
+    // pattern with lengthwiseRows.
+    std::vector<PlacedPack> layerPacks;
 };
 
 // Packs on one pallet from the last calculation, 0 at program start; read by

@@ -404,11 +404,83 @@ LoadDrawing DrawPalletScheme(Canvas& canvas, int width, int height, double X, do
     return DrawLoadLayers(canvas, pr, X, Y, H, a, b, h, c, pen, detail);
 }
 
+std::vector<std::size_t> PlacedPackDrawingOrder(const std::vector<PlacedPack>& packs)
+{
+    // Pack p runs into pack q when slid by t > 0 along (1, 1): the open
+    // ranges of t over which their x and their y extents overlap meet above 0.
+    // For disjoint rectangles this relation has no cycle, so the sort below
+    // always places every pack.
+    const auto runsInto = [](const PlacedPack& p, const PlacedPack& q) {
+        const std::int64_t lo = std::max({ q.x - (p.x + p.length), q.y - (p.y + p.width), std::int64_t(0) });
+        const std::int64_t hi = std::min(q.x + q.length - p.x, q.y + q.width - p.y);
+        return lo < hi;
+    };
+    const std::size_t n = packs.size();
+    std::vector<std::vector<std::size_t>> after(n);
+    std::vector<std::size_t> waitingFor(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            if (i != j && runsInto(packs[i], packs[j])) {
+                after[i].push_back(j);
+                ++waitingFor[j];
+            }
+    std::vector<std::size_t> order, ready;
+    for (std::size_t i = n; i-- > 0;)
+        if (waitingFor[i] == 0)
+            ready.push_back(i);
+    while (!ready.empty()) {
+        const std::size_t i = ready.back();
+        ready.pop_back();
+        order.push_back(i);
+        for (std::size_t j : after[i])
+            if (--waitingFor[j] == 0)
+                ready.push_back(j);
+    }
+    // Overlapping packs (never produced by the search) could leave some out.
+    for (std::size_t i = 0; i < n && order.size() < n; ++i)
+        if (waitingFor[i] != 0)
+            order.push_back(i);
+    return order;
+}
+
+LoadDrawing DrawPlacedLayers(Canvas& canvas, const SchemeProjection& pr, double H, double h,
+    const std::vector<PlacedPack>& packs, const QColor& pen)
+{
+    LoadDrawing result;
+    if (!(h > 0) || packs.empty())
+        return result;
+    const std::int64_t q = T((long double)H / h);
+    if (q < 1)
+        return result;
+    const std::vector<std::size_t> order = PlacedPackDrawingOrder(packs);
+    if (q > kApproximateBudget / std::int64_t(packs.size())) {
+        // Too many blocks: each pack as one column through the whole load.
+        result.approximate = true;
+        result.merged = true;
+        const std::int64_t zLoad = T(q * (long double)h);
+        for (std::size_t i : order) {
+            const PlacedPack& p = packs[i];
+            DrawShadedBlock(canvas, pr, pen, p.x, p.y, 0, p.x + p.length, p.y + p.width, zLoad);
+            ++result.blocks;
+        }
+        return result;
+    }
+    for (std::int64_t layer = q; layer >= 1; --layer) {
+        const std::int64_t z1 = T((layer - 1) * (long double)h), z2 = T(layer * (long double)h);
+        for (std::size_t i : order) {
+            const PlacedPack& p = packs[i];
+            DrawShadedBlock(canvas, pr, pen, p.x, p.y, z1, p.x + p.length, p.y + p.width, z2);
+            ++result.blocks;
+        }
+    }
+    return result;
+}
+
 void AddSchemeText(Canvas& canvas, const QStringList& lines)
 {
     canvas.setBrushColor(Qt::white);
-    static constexpr int rows[] = { 1, 14, 27, 40 };
-    for (int i = 0; i < lines.size() && i < 4; ++i)
+    static constexpr int rows[] = { 1, 14, 27, 40, 53 };
+    for (int i = 0; i < lines.size() && i < 5; ++i)
         canvas.textOut(5, rows[i], lines.at(i));
 }
 
@@ -422,8 +494,14 @@ QImage palletSchemePicture(
     const QColor yellow(255, 255, 0);
     canvas.setPenColor(yellow);
     canvas.setBrushColor(Qt::white);
-    DrawPalletScheme(canvas, SchemeWidth, SchemeHeight, plan.effectiveLength, plan.effectiveWidth, plan.availableHeight,
-        a, b, h, plan.lengthwiseRows, yellow, detail);
+    if (plan.layerPacks.empty()) {
+        DrawPalletScheme(canvas, SchemeWidth, SchemeHeight, plan.effectiveLength, plan.effectiveWidth,
+            plan.availableHeight, a, b, h, plan.lengthwiseRows, yellow, detail);
+    } else {
+        const SchemeProjection pr = DrawPalletBase(canvas, SchemeWidth, SchemeHeight, plan.effectiveLength,
+            plan.effectiveWidth, plan.availableHeight, h, yellow);
+        DrawPlacedLayers(canvas, pr, plan.availableHeight, h, plan.layerPacks, yellow);
+    }
     if (!lines.isEmpty())
         AddSchemeText(canvas, lines);
     painter.end();

@@ -15,10 +15,12 @@
 #include <QPoint>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 namespace kvorlan {
 
 struct PalletPlan;
+struct PlacedPack;
 
 // Size of the window's scheme picture, pixels.
 inline constexpr int SchemeWidth = 417;
@@ -91,16 +93,28 @@ struct LoadDrawing {
 LoadDrawing DrawLoadLayers(Canvas& canvas, const SchemeProjection& projection, double X, double Y, double H, double a,
     double b, double h, std::int64_t c, const QColor& pen, SchemeDetail detail = SchemeDetail::Bounded);
 
+// The order in which the packs of one layer are drawn: a pack comes after
+// every pack it would hide, that is after every pack that, slid toward the
+// viewer (growing x and y alike), would run into it. Packs must not overlap.
+std::vector<std::size_t> PlacedPackDrawingOrder(const std::vector<PlacedPack>& packs);
+
+// All layers of a layer given as placed packs of height h, the lowest layer
+// first, each layer in PlacedPackDrawingOrder. When the blocks would be more
+// than 60000, each pack is drawn as one block through all layers.
+LoadDrawing DrawPlacedLayers(Canvas& canvas, const SchemeProjection& projection, double H, double h,
+    const std::vector<PlacedPack>& packs, const QColor& pen);
+
 // DrawPalletBase, then DrawLoadLayers.
 LoadDrawing DrawPalletScheme(Canvas& canvas, int width, int height, double X, double Y, double H, double a, double b,
     double h, std::int64_t c, const QColor& pen = QColor(255, 255, 0), SchemeDetail detail = SchemeDetail::Bounded);
 
-// The result lines at (5, 1), (5, 14), (5, 27), (5, 40) on a white brush.
+// The result lines at (5, 1), (5, 14), (5, 27), (5, 40), (5, 53) on a white brush.
 void AddSchemeText(Canvas& canvas, const QStringList& lines);
 
 // The scheme as the window shows it after "Расчет": a 417 x 564 white picture,
-// pen width 1, yellow pen, the plan's load of a x b x h packs, and the lines
-// written on it when there are any.
+// pen width 1, yellow pen, the plan's load of a x b x h packs (its layerPacks
+// when it has them, else the two-block pattern), and the lines written on it
+// when there are any.
 QImage palletSchemePicture(const PalletPlan& plan, double a, double b, double h, const QStringList& lines,
     SchemeDetail detail = SchemeDetail::Bounded);
 

@@ -17,6 +17,7 @@ PalletizerSettings readPalletizerSettings(const ProfileFile& f)
     s.profile = read("BOX", "PROFILE", "B - 3.1");
     s.boxCount = read("BOX", "QUANTITY", "");
     s.addText = read("PIC", "ADDTEXT", "1") == u"1";
+    s.bestPattern = read("PIC", "BESTPATTERN", "0") == u"1";
     s.packCount = read("BATCH", "QUANTITY", "");
     s.boxesPerPack = read("BATCH", "BOXES", "");
     return s;
@@ -38,6 +39,7 @@ void writePalletizerSettings(ProfileFile& f, const PalletizerSettings& s)
     write("BOX", "COLOR", QStringLiteral("Yellow"));
     write("BOX", "QUANTITY", s.boxCount);
     write("PIC", "ADDTEXT", flag(s.addText));
+    write("PIC", "BESTPATTERN", flag(s.bestPattern));
     write("BATCH", "QUANTITY", s.packCount);
     write("BATCH", "BOXES", s.boxesPerPack);
 }

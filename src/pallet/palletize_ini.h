@@ -22,13 +22,14 @@ struct PalletizerSettings {
     QString profile; // BOX PROFILE -> ComboBox1's text
     QString boxCount; // BOX QUANTITY -> MaskEdit14
     bool addText = true; // PIC ADDTEXT -> N12's check mark
+    bool bestPattern = false; // PIC BESTPATTERN -> N18's check mark
     QString packCount; // BATCH QUANTITY -> MaskEdit13
     QString boxesPerPack; // BATCH BOXES -> MaskEdit12
 };
 
 // Every key, a missing one giving its default: "1200", "800", "2000", PH and
-// ADDTEXT checked, "B - 3.1", the rest empty. A switch is set exactly when its
-// value is "1".
+// ADDTEXT checked, BESTPATTERN unchecked, "B - 3.1", the rest empty. A switch
+// is set exactly when its value is "1".
 PalletizerSettings readPalletizerSettings(const ProfileFile& file);
 // Every key in the file's order of sections, BOX COLOR as "Yellow".
 void writePalletizerSettings(ProfileFile& file, const PalletizerSettings& settings);

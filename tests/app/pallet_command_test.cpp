@@ -82,3 +82,43 @@ TEST(PalletCommand, MessagesAndUsage)
         EXPECT_TRUE(run.standardOutput.isEmpty()) << usage;
     }
 }
+
+TEST(PalletCommand, BestPatternAddsThePlacedPacks)
+{
+    const QStringList load { QStringLiteral("pallet"), QStringLiteral("packLength=210"),
+        QStringLiteral("packWidth=130"), QStringLiteral("packHeight=100"), QStringLiteral("palletLength=1165"),
+        QStringLiteral("palletWidth=1165"), QStringLiteral("maxHeight=1000") };
+    const auto plain = runCalc(load);
+    ASSERT_EQ(plain.exitCode, 0) << plain.standardError.constData();
+    const QJsonObject plainPlan = plain.json[QStringLiteral("plan")].toObject();
+    EXPECT_EQ(plainPlan[QStringLiteral("packsPerLayer")].toInteger(), 44);
+    EXPECT_FALSE(plainPlan.contains(QStringLiteral("packs")));
+
+    const auto best = runCalc(load + QStringList { QStringLiteral("bestPattern=1") });
+    ASSERT_EQ(best.exitCode, 0) << best.standardError.constData();
+    const QJsonObject plan = best.json[QStringLiteral("plan")].toObject();
+    EXPECT_EQ(plan[QStringLiteral("packsPerLayer")].toInteger(), 48);
+    EXPECT_EQ(plan[QStringLiteral("totalPacks")].toInteger(), 480);
+    EXPECT_TRUE(plan[QStringLiteral("provenOptimal")].toBool());
+    const QJsonArray packs = plan[QStringLiteral("packs")].toArray();
+    ASSERT_EQ(packs.size(), 48);
+    qint64 area = 0;
+    for (const QJsonValue& value : packs) {
+        const QJsonObject p = value.toObject();
+        const qint64 x = p[QStringLiteral("x")].toInteger(), y = p[QStringLiteral("y")].toInteger();
+        const qint64 l = p[QStringLiteral("length")].toInteger(), w = p[QStringLiteral("width")].toInteger();
+        EXPECT_TRUE((l == 210 && w == 130) || (l == 130 && w == 210));
+        EXPECT_TRUE(x >= 0 && y >= 0 && x + l <= 1165 && y + w <= 1165);
+        area += l * w;
+    }
+    EXPECT_EQ(area, 48 * 210 * 130);
+    const QJsonArray lines = best.json[QStringLiteral("lines")].toArray();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(1).toString(), QStringLiteral("10 слоёв по 48 пачек"));
+    EXPECT_EQ(
+        lines.at(3).toString(), QStringLiteral("Двухблочная раскладка: 44 в слое; найденная раскладка оптимальна"));
+
+    const auto bad = runCalc(load + QStringList { QStringLiteral("bestPattern=yes") });
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.standardError.contains("bestPattern must be 0 or 1"));
+}

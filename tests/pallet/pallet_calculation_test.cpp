@@ -94,3 +94,60 @@ TEST(PalletCalculation, StopsAtTheFirstBadText)
         EXPECT_FALSE(r.label19.has_value()) << k.name;
     }
 }
+
+TEST(PalletCalculation, TheBetterLayerIsUsedWhenItHoldsMore)
+{
+    // 1165 x 1165 with 210 x 130 packs: 44 in the two-block pattern, 48 found.
+    PalletFieldTexts f = fields("210", "130", "100");
+    f.palletLength = QStringLiteral("1165");
+    f.palletWidth = QStringLiteral("1165");
+    f.packs = QStringLiteral("500");
+    const PalletCalculation plain = calculatePallet(f);
+    ASSERT_TRUE(plain.plan.has_value());
+    EXPECT_EQ(plain.plan->packsPerLayer, 44);
+    EXPECT_FALSE(plain.bestLayer.has_value());
+    EXPECT_FALSE(plain.bestLine.has_value());
+    EXPECT_EQ(plain.schemeLines().size(), 4);
+
+    f.bestPattern = true;
+    const PalletCalculation better = calculatePallet(f);
+    ASSERT_TRUE(better.plan.has_value());
+    EXPECT_EQ(better.plan->packsPerLayer, 48);
+    EXPECT_EQ(better.plan->totalPacks, 480);
+    EXPECT_EQ(PacksPerPallet, 480);
+    EXPECT_EQ(better.plan->layerPacks.size(), 48u);
+    EXPECT_EQ(better.label10, QStringLiteral("Всего в укладке 480 пачек"));
+    EXPECT_EQ(better.label11, QStringLiteral("10 слоёв по 48 пачек"));
+    EXPECT_EQ(better.label19, QStringLiteral("Количество поддонов:: 2"));
+    EXPECT_EQ(better.bestLine, QStringLiteral("Двухблочная раскладка: 44 в слое; найденная раскладка оптимальна"));
+    EXPECT_EQ(better.schemeLines().size(), 5);
+    EXPECT_EQ(better.schemeLines().last(), *better.bestLine);
+
+    // Forty packs: the two-block layer of 8 is already the best; it stays.
+    PalletFieldTexts forty = fields("400", "300", "200");
+    forty.bestPattern = true;
+    const PalletCalculation same = calculatePallet(forty);
+    ASSERT_TRUE(same.plan.has_value());
+    EXPECT_EQ(same.plan->packsPerLayer, 8);
+    EXPECT_TRUE(same.plan->layerPacks.empty());
+    EXPECT_EQ(same.bestLine, QStringLiteral("Двухблочная раскладка: 8 в слое; найденная раскладка оптимальна"));
+}
+
+TEST(PalletCalculation, BetterLayerLineWhenNotProven)
+{
+    BestLayer layer;
+    layer.twoBlockCount = 30;
+    layer.count = 31;
+    layer.upperBound = 32;
+    EXPECT_EQ(bestLayerLine(layer), QStringLiteral("Двухблочная раскладка: 30 в слое; оптимальность не доказана"));
+
+    // A load space below one layer: the better layer gives no packs either.
+    PalletPlan plan;
+    plan.effectiveLength = 1165;
+    plan.effectiveWidth = 1165;
+    plan.availableHeight = 50;
+    plan.packsPerLayer = 44;
+    applyBestLayer(plan, 210, 130, 100);
+    EXPECT_EQ(plan.packsPerLayer, 48);
+    EXPECT_EQ(plan.totalPacks, 0);
+}

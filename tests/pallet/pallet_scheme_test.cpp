@@ -6,6 +6,7 @@
 #include "support/qt_printers.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -243,4 +244,76 @@ TEST(PalletScheme, AnyLoadIsDrawnInBoundedWork)
         scheme(k.X, k.Y, k.H, k.a, k.b, k.h, k.c, SchemeDetail::Bounded, &d);
         EXPECT_LE(d.blocks, 60000) << k.name;
     }
+}
+
+namespace {
+
+// Whether p, slid toward the viewer along (1, 1), runs into q (brute force
+// over the slide in half-millimetre steps).
+bool runsInto(const PlacedPack& p, const PlacedPack& q)
+{
+    for (double t = 0.5; t < 5000; t += 0.5)
+        if (p.x + t < q.x + q.length && q.x < p.x + p.length + t && p.y + t < q.y + q.width && q.y < p.y + p.width + t)
+            return true;
+    return false;
+}
+
+void expectPaintersOrder(const std::vector<PlacedPack>& packs)
+{
+    const std::vector<std::size_t> order = PlacedPackDrawingOrder(packs);
+    ASSERT_EQ(order.size(), packs.size());
+    std::vector<std::size_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        ASSERT_EQ(sorted[i], i);
+    // No pack drawn later would have to be hidden by one drawn before it.
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (std::size_t j = i + 1; j < order.size(); ++j)
+            EXPECT_FALSE(runsInto(packs[order[j]], packs[order[i]])) << order[j] << " before " << order[i];
+}
+
+} // namespace
+
+TEST(PalletScheme, PlacedPacksFartherFromTheViewerFirst)
+{
+    // A long pack in front of a small one at its far end: the small one,
+    // though its corner lies farther along x, is drawn first.
+    const std::vector<PlacedPack> pair { { 0, 10, 100, 1 }, { 90, 0, 1, 1 } };
+    EXPECT_EQ(PlacedPackDrawingOrder(pair), (std::vector<std::size_t> { 1, 0 }));
+    expectPaintersOrder(pair);
+    expectPaintersOrder(FindBestLayer(1165, 1165, 210, 130).packs);
+    expectPaintersOrder(FindBestLayer(42, 39, 9, 4).packs);
+    expectPaintersOrder(FindBestLayer(1305, 1302, 242, 191).packs);
+    EXPECT_TRUE(PlacedPackDrawingOrder({}).empty());
+}
+
+TEST(PalletScheme, BetterLayerDrawnLayerByLayer)
+{
+    PalletPlan plan;
+    plan.effectiveLength = 1165;
+    plan.effectiveWidth = 1165;
+    plan.availableHeight = 1000;
+    plan.packsPerLayer = 44;
+    const BestLayer layer = FindBestLayer(1165, 1165, 210, 130);
+    plan.layerPacks = layer.packs;
+    RecordingCanvas canvas;
+    const SchemeProjection pr = FitSchemeProjection(SchemeWidth, SchemeHeight, 1165, 1165, 1000);
+    const LoadDrawing d = DrawPlacedLayers(canvas, pr, 1000, 250, plan.layerPacks, yellow);
+    EXPECT_EQ(d.blocks, 4 * 48);
+    EXPECT_FALSE(d.approximate);
+    // The lowest layer first, in the painter's order.
+    const PlacedPack& first = layer.packs[PlacedPackDrawingOrder(layer.packs).front()];
+    EXPECT_EQ(canvas.operations().mid(0, 8),
+        blockOps(pr, first.x, first.y, 750, first.x + first.length, first.y + first.width, 1000));
+
+    // Thin layers: each pack one column through the load, at most 60000 blocks.
+    RecordingCanvas thin;
+    const LoadDrawing columns = DrawPlacedLayers(thin, pr, 1000, 0.001, plan.layerPacks, yellow);
+    EXPECT_EQ(columns.blocks, 48);
+    EXPECT_TRUE(columns.merged);
+    EXPECT_EQ(DrawPlacedLayers(thin, pr, 100, 250, plan.layerPacks, yellow).blocks, 0);
+
+    const QImage image = palletSchemePicture(plan, 210, 130, 250, { QStringLiteral("line") });
+    ASSERT_EQ(image.size(), QSize(SchemeWidth, SchemeHeight));
+    EXPECT_NE(image.pixel(208, 282), qRgb(255, 255, 255));
 }

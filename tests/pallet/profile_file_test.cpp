@@ -59,10 +59,11 @@ TEST(ProfileFile, SwitchesAreSetExactlyByOne)
         const char* text;
         bool includePallet;
         bool addText;
+        bool bestPattern = false;
     } cases[] = {
-        { "[PALLETE]\nPH=1\n[PIC]\nADDTEXT=1\n", true, true },
-        { "[PALLETE]\nPH=0\n[PIC]\nADDTEXT=0\n", false, false },
-        { "[PALLETE]\nPH=yes\n[PIC]\nADDTEXT=true\n", false, false },
+        { "[PALLETE]\nPH=1\n[PIC]\nADDTEXT=1\nBESTPATTERN=1\n", true, true, true },
+        { "[PALLETE]\nPH=0\n[PIC]\nADDTEXT=0\nBESTPATTERN=0\n", false, false },
+        { "[PALLETE]\nPH=yes\n[PIC]\nADDTEXT=true\nBESTPATTERN=yes\n", false, false },
         { "[PALLETE]\nPH= 1 \n[PIC]\nADDTEXT=\"1\"\n", true, true },
         { "[PALLETE]\nL=1200\n", true, true },
         { "", true, true },
@@ -72,6 +73,7 @@ TEST(ProfileFile, SwitchesAreSetExactlyByOne)
         const PalletizerSettings s = readPalletizerSettings(ProfileFile::parse(QByteArray(c.text)));
         EXPECT_EQ(s.includePallet, c.includePallet);
         EXPECT_EQ(s.addText, c.addText);
+        EXPECT_EQ(s.bestPattern, c.bestPattern);
     }
     const PalletizerSettings defaults = readPalletizerSettings(ProfileFile());
     EXPECT_EQ(defaults.palletLength, QStringLiteral("1200"));

@@ -52,10 +52,10 @@ PalletArguments parse(const QStringList& arguments)
             continue;
         }
         const auto [name, value] = splitAssignment(argument);
-        if (name == u"includePallet") {
+        if (name == u"includePallet" || name == u"bestPattern") {
             if (value != u"0" && value != u"1")
-                throw UsageError("includePallet must be 0 or 1, got \"" + value.toStdString() + "\"");
-            args.pallet.includePallet = value == u"1";
+                throw UsageError(name.toStdString() + " must be 0 or 1, got \"" + value.toStdString() + "\"");
+            (name == u"includePallet" ? args.pallet.includePallet : args.pallet.bestPattern) = value == u"1";
             continue;
         }
         const auto it = texts.find(name);
@@ -81,6 +81,17 @@ QJsonObject planJson(const PalletPlan& p)
     o[QStringLiteral("packsPerLayer")] = qint64(p.packsPerLayer);
     o[QStringLiteral("totalPacks")] = qint64(p.totalPacks);
     return o;
+}
+
+// The layer in use as placed packs, and whether it is proven the best.
+void addBestLayer(QJsonObject& plan, const BestLayer& layer)
+{
+    QJsonArray packs;
+    for (const PlacedPack& p : layer.packs)
+        packs.append(QJsonObject { { QStringLiteral("x"), qint64(p.x) }, { QStringLiteral("y"), qint64(p.y) },
+            { QStringLiteral("length"), qint64(p.length) }, { QStringLiteral("width"), qint64(p.width) } });
+    plan[QStringLiteral("packs")] = packs;
+    plan[QStringLiteral("provenOptimal")] = layer.provenOptimal;
 }
 
 void writeScheme(const QString& path, const QImage& image)
@@ -126,7 +137,10 @@ int runPallet(const QStringList& arguments)
         for (const QString& line : calc.schemeLines())
             lines.append(line);
         if (calc.plan) {
-            plan = planJson(*calc.plan);
+            QJsonObject planObject = planJson(*calc.plan);
+            if (calc.bestLayer)
+                addBestLayer(planObject, *calc.bestLayer);
+            plan = planObject;
             const QStringList text = calc.message ? QStringList() : calc.schemeLines();
             picture = palletSchemePicture(
                 *calc.plan, calc.inputs.packLength, calc.inputs.packWidth, calc.inputs.packHeight, text);

@@ -49,7 +49,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent)
     input->addActions({ ui_->N4, ui_->N15, ui_->N10, ui_->N16, ui_->N17 });
     ui_->N5->setMenu(input);
     auto* output = new QMenu(this);
-    output->addActions({ ui_->N11, ui_->N12 });
+    output->addActions({ ui_->N11, ui_->N12, ui_->N18 });
     ui_->N7->setMenu(output);
     mainMenu_->addActions({ ui_->N5, ui_->N6, ui_->N7, ui_->N8, ui_->N9 });
     ui_->FormLayout->setMenuBar(mainMenu_);
@@ -67,7 +67,8 @@ TSDIAppForm::TSDIAppForm(QWidget* parent)
     connect(ui_->N2, &QAction::triggered, this, &TSDIAppForm::N2Click);
     connect(ui_->N8, &QAction::triggered, this, &TSDIAppForm::N8Click);
     connect(ui_->N9, &QAction::triggered, this, &TSDIAppForm::N9Click);
-    // N12 is checkable: the menu toggles its mark itself. N11 has no action.
+    // N12 and N18 are checkable: the menu toggles their marks itself. N11 has
+    // no action.
 
     connect(ui_->Button1, &QPushButton::clicked, this, &TSDIAppForm::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TSDIAppForm::Button2Click);
@@ -270,6 +271,7 @@ void TSDIAppForm::readSettingsFile()
     ui_->ComboBox1->setEditText(s.profile);
     ui_->MaskEdit14->setText(s.boxCount);
     ui_->N12->setChecked(s.addText);
+    ui_->N18->setChecked(s.bestPattern);
     ui_->MaskEdit13->setText(s.packCount);
     ui_->MaskEdit12->setText(s.boxesPerPack);
 }
@@ -290,6 +292,7 @@ void TSDIAppForm::writeSettingsFile()
     s.profile = ui_->ComboBox1->currentText();
     s.boxCount = ui_->MaskEdit14->text();
     s.addText = ui_->N12->isChecked();
+    s.bestPattern = ui_->N18->isChecked();
     s.packCount = ui_->MaskEdit13->text();
     s.boxesPerPack = ui_->MaskEdit12->text();
     writePalletizerSettings(*file, s);
@@ -345,6 +348,7 @@ void TSDIAppForm::calculatePallet()
     in.overhangLengthMax = ui_->MaskEdit7->text();
     in.overhangWidthMax = ui_->MaskEdit8->text();
     in.packs = ui_->MaskEdit13->text();
+    in.bestPattern = ui_->N18->isChecked();
     const PalletCalculation r = kvorlan::calculatePallet(in);
     if (r.started) {
         scheme_ = blankPicture(ui_->Image2->width(), ui_->Image2->height());
@@ -374,6 +378,9 @@ void TSDIAppForm::calculatePallet()
         ui_->Label19->setVisible(r.label19.has_value());
         if (r.label19)
             ui_->Label19->setText(*r.label19);
+        ui_->Label21->setVisible(r.bestLine.has_value());
+        if (r.bestLine)
+            ui_->Label21->setText(*r.bestLine);
     }
     if (r.message)
         throw conversionFailure(*r.message);

@@ -342,7 +342,7 @@ TEST(PalletizerWindow, SettingsFileIsReadAfterTheCalculationAndWrittenOnClose)
             QStringLiteral("Boxes=25"), QStringLiteral("QUANTITY="), QStringLiteral("[OVERHANG]"),
             QStringLiteral("L=5"), QStringLiteral("B="), QStringLiteral("[BOX]"), QStringLiteral("PROFILE=C - 3.7"),
             QStringLiteral("COLOR=Yellow"), QStringLiteral("QUANTITY="), QStringLiteral("[PIC]"),
-            QStringLiteral("ADDTEXT=0") }));
+            QStringLiteral("ADDTEXT=0"), QStringLiteral("BESTPATTERN=0") }));
 
     // Without the PH key the box is checked.
     ASSERT_TRUE(writeTextLines(iniPath(), { QStringLiteral("[PALLETE]"), QStringLiteral("L=1200") }));
@@ -366,4 +366,55 @@ TEST(PalletizerWindow, AnUnreadableSettingsFileIsReportedNotFatal)
     // Once on showing, once on closing.
     ASSERT_EQ(test::fakePlatform().messages.size(), 2);
     EXPECT_TRUE(test::fakePlatform().messages.first().contains(QStringLiteral("palletize.ini")));
+}
+
+TEST(PalletizerWindow, BetterLayerIsSearchedWhenChecked)
+{
+    TSDIAppForm form;
+    QAction* best = action(form, "N18");
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->text(), QStringLiteral("Искать лучшую раскладку"));
+    EXPECT_TRUE(best->isCheckable());
+    EXPECT_FALSE(best->isChecked());
+    QStringList output;
+    for (QAction* a : action(form, "N7")->menu()->actions())
+        output << a->objectName();
+    EXPECT_EQ(output, (QStringList { QStringLiteral("N11"), QStringLiteral("N12"), QStringLiteral("N18") }));
+
+    // 1165 x 1165 with 210 x 130 packs: 44 a layer unchecked, 48 checked.
+    setPack(form, "210", "130", "100");
+    edit(form, 4)->setText(QStringLiteral("1165"));
+    edit(form, 5)->setText(QStringLiteral("1165"));
+    edit(form, 6)->setText(QStringLiteral("1000"));
+    form.Button1Click();
+    EXPECT_EQ(child<QLabel>(form, "Label11")->text(), QStringLiteral("10 слоёв по 44 пачек"));
+    EXPECT_TRUE(child<QLabel>(form, "Label21")->isHidden());
+    const QImage twoBlock = form.scheme();
+
+    best->trigger();
+    EXPECT_TRUE(best->isChecked());
+    form.Button1Click();
+    EXPECT_TRUE(test::fakePlatform().messages.isEmpty());
+    EXPECT_EQ(PacksPerPallet, 480);
+    EXPECT_EQ(child<QLabel>(form, "Label11")->text(), QStringLiteral("10 слоёв по 48 пачек"));
+    EXPECT_FALSE(child<QLabel>(form, "Label21")->isHidden());
+    EXPECT_EQ(child<QLabel>(form, "Label21")->text(),
+        QStringLiteral("Двухблочная раскладка: 44 в слое; найденная раскладка оптимальна"));
+    EXPECT_NE(form.scheme(), twoBlock); // the scheme draws the other layer
+
+    // Kept in palletize.ini: read at the showing, written on close.
+    ASSERT_TRUE(writeTextLines(iniPath(), { QStringLiteral("[PIC]"), QStringLiteral("BESTPATTERN=1") }));
+    best->setChecked(false);
+    showAndRun(form, [&] {
+        EXPECT_TRUE(best->isChecked());
+        best->trigger();
+    });
+    EXPECT_EQ(readTextLines(iniPath())->mid(0, 3),
+        (QStringList { QStringLiteral("[PIC]"), QStringLiteral("BESTPATTERN=0"), QStringLiteral("ADDTEXT=1") }));
+    showAndRun(form, [&] {
+        EXPECT_FALSE(best->isChecked());
+        best->trigger();
+    });
+    EXPECT_EQ(readTextLines(iniPath())->mid(0, 3),
+        (QStringList { QStringLiteral("[PIC]"), QStringLiteral("BESTPATTERN=1"), QStringLiteral("ADDTEXT=1") }));
 }
