@@ -91,7 +91,7 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     ui_->UpDown1->setRange(0, 100);
     ui_->UpDown1->setPosition(0);
 
-    picture_ = blankPictureOf(ui_->Image1->size());
+    picture_ = blankPicture(ui_->Image1->width(), ui_->Image1->height());
     showPicture();
 
     connect(ui_->Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
@@ -125,8 +125,6 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
 }
 
 TForm1::~TForm1() = default;
-
-QImage TForm1::blankPictureOf(const QSize& size) { return blankPicture(size.width(), size.height()); }
 
 CostInputs TForm1::gatherInputs()
 {
@@ -261,12 +259,6 @@ void TForm1::autoSizeLabels()
     for (QLabel* label : findChildren<QLabel*>())
         if (label != ui_->Image1)
             label->adjustSize();
-}
-
-void TForm1::clearPicture()
-{
-    picture_ = blankPictureOf(ui_->Image1->size());
-    showPicture();
 }
 
 void TForm1::showPicture() { ui_->Image1->setPixmap(QPixmap::fromImage(picture_)); }

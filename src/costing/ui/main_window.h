@@ -117,11 +117,9 @@ private:
     void applyBoardState(const BoardChoices& board);
     void runBoardHandler(void (BoardChoices::*handler)());
     void applyResults(const CostResults& results);
-    static QImage blankPictureOf(const QSize& size);
     void autoSizeLabels();
     void connectLanguageList();
     void applyLanguage(const LanguageFile& file);
-    void clearPicture();
     void showPicture();
     void setUpAnchors();
 
