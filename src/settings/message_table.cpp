@@ -1,11 +1,12 @@
 #include "settings/message_table.h"
 
 #include <array>
+#include <iterator>
 
 namespace kvorlan {
 namespace {
 
-const std::array<const char16_t*, MessageTable::Count> kBuiltIn = {
+const std::array<const char16_t*, MessageTable::PositionalCount> kPositional = {
     u"Гофролист",
     u"Гофрорулон",
     u"Гофроящик",
@@ -67,12 +68,28 @@ const std::array<const char16_t*, MessageTable::Count> kBuiltIn = {
     u"", // 58
 };
 
+// The added entries, in the order of AddedMessage, then an end mark (which
+// lets the list be empty).
+const char16_t* const kAdded[] = {
+    nullptr,
+};
+constexpr int kAddedCount = int(std::size(kAdded)) - 1;
+static_assert(MessageTable::PositionalCount + kAddedCount == MessageTable::Count,
+              "every AddedMessage needs its Russian text in kAdded, in the same order");
+
+const char16_t* builtInText(int n)
+{
+    if (n < MessageTable::PositionalCount)
+        return kPositional[n];
+    return kAdded[n - MessageTable::PositionalCount];
+}
+
 std::array<QString, MessageTable::Count>& table()
 {
     static std::array<QString, MessageTable::Count> current = [] {
         std::array<QString, MessageTable::Count> t;
         for (int i = 0; i < MessageTable::Count; ++i)
-            t[i] = QString::fromUtf16(kBuiltIn[i]);
+            t[i] = QString::fromUtf16(builtInText(i));
         return t;
     }();
     return current;
@@ -94,6 +111,6 @@ void MessageTable::restoreBuiltIn()
         table()[i] = builtIn(i);
 }
 
-QString MessageTable::builtIn(int n) { return n >= 0 && n < Count ? QString::fromUtf16(kBuiltIn[n]) : QString(); }
+QString MessageTable::builtIn(int n) { return n >= 0 && n < Count ? QString::fromUtf16(builtInText(n)) : QString(); }
 
 } // namespace kvorlan

@@ -399,7 +399,7 @@ TEST(LanguageRobustness, MalformedFilesApplyWithoutHarm)
     }
     ASSERT_FALSE(files.isEmpty());
     QByteArray many;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < MessageTable::Count + 50; ++i)
         many += "#" + QByteArray::number(i) + "\r\n";
     files.append(many);
     files.append(QByteArray("Form2. empty\r\nSDIAppForm. empty\r\n  two leading\r\n.Label1 x\r\nForm1\r\n"
@@ -425,7 +425,7 @@ TEST(LanguageRobustness, MalformedFilesApplyWithoutHarm)
         EXPECT_EQ(form.ui()->ComboBox1->count(), 3);
         // Lines beyond the table's last entry are left over.
         if (bytes == many) {
-            EXPECT_EQ(msg(MessageTable::Count - 1), QStringLiteral("58"));
+            EXPECT_EQ(msg(MessageTable::Count - 1), QString::number(MessageTable::Count - 1));
         }
     }
 }
