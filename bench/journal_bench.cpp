@@ -157,6 +157,32 @@ static void BM_JournalSaveQuote(benchmark::State& state)
 }
 BENCHMARK(BM_JournalSaveQuote)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
+// The first save of a run into the 100 000: the file opened, checked with
+// PRAGMA quick_check before its first write, and the quote saved (the save
+// alone is BM_JournalSaveQuote). CPU and wall time.
+static void BM_JournalFirstSaveWithCheck(benchmark::State& state)
+{
+    bigJournal(); // made before the clock runs
+    int n = 0;
+    for (auto _ : state) {
+        QuoteJournal journal(bigJournalPath());
+        Quote q = test::sampleQuote(2 * Quotes + n++);
+        QString error;
+        if (!journal.save(q, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        state.PauseTiming();
+        journal.remove({ q.id }, nullptr, &error);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_JournalFirstSaveWithCheck)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(5);
+
 // All 100 000 quotes exported (on the window's export thread): argument 0
 // XLSX, 1 CSV. Counter: the file's size.
 static void BM_JournalExportAll(benchmark::State& state)

@@ -55,7 +55,6 @@ int runProgram(int argc, char** argv)
         form1.setOtherWindows(&form2, &palletizer);
         QuoteJournal journal(QuoteJournal::defaultPath());
         JournalLink journalLink(journal, form1, form2, &palletizer);
-        journalLink.reportAccess();
         form1.exec();
     } catch (const Failure& failure) {
         std::printf("%s: %s\n", failure.kind().toUtf8().constData(), failure.message().toUtf8().constData());

@@ -2,6 +2,8 @@
 
 #include "journal/journal_sql.h"
 
+#include "settings/message_table.h"
+
 #include <QSqlRecord>
 
 namespace kvorlan::journal {
@@ -86,7 +88,7 @@ std::optional<QString> migrate1to2(QSqlDatabase& db)
         q.id = old.value(0).toLongLong();
         q.created = QDateTime::fromString(old.value(1).toString(), Qt::ISODateWithMs);
         if (!q.created.isValid())
-            return QStringLiteral("в расчете № %1 неверное время \"%2\"").arg(q.id).arg(old.value(1).toString());
+            return msg(MsgJournalBadTime).arg(q.id).arg(old.value(1).toString());
         q.created = q.created.toUTC();
         q.customer = old.value(2).toString();
         q.note = old.value(3).toString();
@@ -95,7 +97,7 @@ std::optional<QString> migrate1to2(QSqlDatabase& db)
                                  .arg(old.value(5).toString(), old.value(6).toString(), packing);
         QString error;
         if (!readQuoteDocument(json.toUtf8(), q, &error))
-            return QStringLiteral("расчет № %1 не читается: %2").arg(q.id).arg(error);
+            return msg(MsgJournalQuoteUnreadable).arg(q.id) + QStringLiteral(": ") + error;
         q.inputs.type = old.value(4).toInt();
         if (auto e = insertQuote(db, q))
             return failureReason(*e);
@@ -134,7 +136,7 @@ std::optional<QString> migrateSchema(QSqlDatabase& db, int from)
             reason = migrate1to2(db);
             break;
         default:
-            reason = QStringLiteral("нет перехода с версии %1").arg(v);
+            reason = msg(MsgJournalNoMigration).arg(v);
         }
         if (reason)
             return reason;

@@ -1,5 +1,7 @@
 #include "journal/journal_sql.h"
 
+#include "settings/message_table.h"
+
 #include <QVariant>
 #include <cmath>
 
@@ -26,24 +28,24 @@ QString failureReason(const QSqlError& error)
     switch (sqliteCode(error)) {
     case SqliteBusy:
     case SqliteLocked:
-        return QStringLiteral("журнал занят другой копией программы, попробуйте ещё раз");
+        return msg(MsgJournalBusy);
     case SqliteReadOnly:
-        return QStringLiteral("файл доступен только для чтения");
+        return msg(MsgJournalFileReadOnly);
     case SqliteIoErr:
-        return QStringLiteral("ошибка чтения или записи диска (%1)").arg(error.databaseText());
+        return msg(MsgJournalDiskError).arg(error.databaseText());
     case SqliteCorrupt:
-        return QStringLiteral("файл журнала повреждён");
+        return msg(MsgJournalCorrupt);
     case SqliteFull:
-        return QStringLiteral("на диске нет места");
+        return msg(MsgJournalDiskFull);
     case SqliteCantOpen:
-        return QStringLiteral("файл не удаётся открыть");
+        return msg(MsgJournalCannotOpen);
     case SqliteNotADb:
-        return QStringLiteral("это не файл журнала (не база данных SQLite)");
+        return msg(MsgJournalNotSqlite);
     default:
         break;
     }
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.isEmpty() ? QStringLiteral("неизвестная ошибка") : text;
+    return text.isEmpty() ? msg(MsgJournalUnknownError) : text;
 }
 
 std::optional<QSqlError> exec(QSqlQuery& query, const QString& sql, const QVariantList& values)

@@ -4,14 +4,18 @@
 #include "journal/journal_sql.h"
 #include "platform/platform.h"
 #include "settings/installation_settings.h"
+#include "settings/message_table.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
+#include <QStorageInfo>
 #include <QThread>
 #include <QUrl>
+#include <set>
 
 namespace kvorlan {
 
@@ -27,7 +31,36 @@ QString newConnectionName()
     return QStringLiteral("kvorlan-journal-%1").arg(++counter);
 }
 
+// The files found damaged in this run, by absolute path.
+QMutex damagedMutex;
+QSet<QString>& damagedFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// A write-ahead log that holds committed pages: more than its 32-byte header.
+bool holdsLog(const QString& path)
+{
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    return wal.exists() && wal.size() > 32;
+}
+
 } // namespace
+
+void QuoteJournal::reportDamage(const QString& path)
+{
+    const QMutexLocker lock(&damagedMutex);
+    damagedFiles().insert(absolute(path));
+}
+
+bool QuoteJournal::knownDamaged(const QString& path)
+{
+    const QMutexLocker lock(&damagedMutex);
+    return damagedFiles().contains(absolute(path));
+}
 
 QString QuoteJournal::defaultPath()
 {
@@ -43,7 +76,6 @@ QuoteJournal::QuoteJournal(const QString& path)
     : path_(path)
     , connection_(newConnectionName())
 {
-    open();
 }
 
 QuoteJournal::~QuoteJournal()
@@ -59,13 +91,13 @@ QuoteJournal::~QuoteJournal()
 
 QString QuoteJournal::describe(const QString& reason) const
 {
-    return QStringLiteral("Журнал расчетов «%1»: %2").arg(QDir::toNativeSeparators(path_), reason);
+    return msg(MsgJournalFile).arg(QDir::toNativeSeparators(path_), reason);
 }
 
 void QuoteJournal::setUnavailable(const QString& reason)
 {
     access_ = Access::Unavailable;
-    message_ = describe(reason + QStringLiteral(". Расчеты не сохраняются в журнал, файл не изменён"));
+    message_ = describe(msg(MsgJournalNotSaved).arg(reason));
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     if (db.isOpen())
         db.close();
@@ -85,8 +117,8 @@ bool QuoteJournal::openConnection(bool readOnly, bool immutable)
         options << QStringLiteral("QSQLITE_OPEN_READONLY");
     databaseName_ = path_;
     if (immutable) {
-        // A read-only folder cannot take the shared-memory file WAL reading
-        // needs; the file is then read as it stands.
+        // With no write-ahead log to read, the file is read as it stands, and
+        // SQLite creates no shared-memory file beside it.
         options << QStringLiteral("QSQLITE_OPEN_URI");
         databaseName_ = QUrl::fromLocalFile(QFileInfo(path_).absoluteFilePath()).toString(QUrl::FullyEncoded)
             + QStringLiteral("?immutable=1");
@@ -153,70 +185,146 @@ bool cannotWrite(const QSqlError& e)
     return code == SqliteReadOnly || code == SqliteCantOpen;
 }
 
-const QString kForeign = QStringLiteral("в файле другая база данных, не журнал расчетов");
-const QString kReadOnly = QStringLiteral("файл доступен только для чтения: расчеты можно смотреть, но не сохранять");
+QString foreignDatabase() { return msg(MsgJournalForeign); }
+QString readOnlyFile() { return msg(MsgJournalReadOnly); }
 
-QString newerVersion(int version)
-{
-    return QStringLiteral("журнал записан более новой версией программы (версия журнала %1, эта программа знает "
-                          "версии до %2); он открыт только для просмотра")
-        .arg(version)
-        .arg(SchemaVersion);
-}
+QString newerVersion(int version) { return msg(MsgJournalNewerVersion).arg(version).arg(SchemaVersion); }
 
 } // namespace
 
 void QuoteJournal::openReadOnly(const QString& reason)
 {
-    QSqlError last;
-    for (const bool immutable : { false, true }) {
-        if (!openConnection(true, immutable)) {
-            last = QSqlDatabase::database(connection_, false).lastError();
-            continue;
-        }
-        QSqlDatabase db = QSqlDatabase::database(connection_, false);
-        Contents contents;
-        if (auto e = readContents(db, &contents)) {
-            last = *e;
-            if (cannotWrite(*e))
-                continue; // WAL reading needs a shared-memory file the folder cannot take
-            break;
-        }
-        fileVersion_ = contents.version;
-        if (!isJournal(contents)) {
-            setUnavailable(kForeign);
-            return;
-        }
-        if (contents.version < SchemaVersion) {
-            setUnavailable(QStringLiteral("журнал нужно обновить до новой версии, но файл доступен только для чтения"));
-            return;
-        }
-        QSqlQuery probe(db);
-        if (auto e = exec(probe, QStringLiteral("SELECT count(*) FROM quotes"))) {
-            last = *e;
-            continue;
-        }
-        access_ = Access::ReadOnly;
-        message_ = describe(contents.version > SchemaVersion ? newerVersion(contents.version) : reason);
+    // Reading a write-ahead log needs its shared-memory file. Created by a
+    // process that may not write the journal, it would get the journal's
+    // read-only rights and keep the journal read-only after they are mended;
+    // so where it is missing and this process may not write, it is not
+    // created, and a journal whose log would be left unread is not opened.
+    const QFileInfo info(path_);
+    const bool writable = info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    const bool log = holdsLog(path_);
+    if (log && !writable && !QFileInfo::exists(path_ + QStringLiteral("-shm"))) {
+        setUnavailable(msg(MsgJournalLogWithoutShm)
+                           .arg(QFileInfo(path_ + QStringLiteral("-wal")).fileName(),
+                               QFileInfo(path_ + QStringLiteral("-shm")).fileName()));
         return;
     }
-    setUnavailable(QStringLiteral("файл не читается (%1)").arg(failureReason(last)));
+    if (!openConnection(true, !log && !writable)) {
+        setUnavailable(
+            msg(MsgJournalUnreadable).arg(reasonFor(QSqlDatabase::database(connection_, false).lastError())));
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    Contents contents;
+    if (auto e = readContents(db, &contents)) {
+        setUnavailable(msg(MsgJournalUnreadable).arg(reasonFor(*e)));
+        return;
+    }
+    fileVersion_ = contents.version;
+    if (!isJournal(contents)) {
+        setUnavailable(foreignDatabase());
+        return;
+    }
+    if (contents.version < SchemaVersion) {
+        setUnavailable(msg(MsgJournalNeedsUpgradeReadOnly));
+        return;
+    }
+    QSqlQuery probe(db);
+    if (auto e = exec(probe, QStringLiteral("SELECT count(*) FROM quotes"))) {
+        setUnavailable(msg(MsgJournalUnreadable).arg(reasonFor(*e)));
+        return;
+    }
+    access_ = Access::ReadOnly;
+    message_ = describe(contents.version > SchemaVersion ? newerVersion(contents.version) : reason);
+}
+
+QString QuoteJournal::reasonFor(const QSqlError& error) const
+{
+    const int code = sqliteCode(error);
+    if (code == SqliteIoErr || code == SqliteCantOpen) {
+        // SQLite words a shared-memory file that cannot grow as a disk I/O
+        // error; on a disk with no room left that is what it is.
+        const QStorageInfo disk(QFileInfo(path_).absolutePath());
+        if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < MinimumFreeBytes)
+            return failureReason(
+                QSqlError(QString(), QString(), QSqlError::StatementError, QString::number(SqliteFull)));
+    }
+    return failureReason(error);
+}
+
+void QuoteJournal::stopAsDamaged(const QString& detail)
+{
+    reportDamage(path_);
+    damaged_ = true;
+    access_ = Access::ReadOnly;
+    message_ = describe(msg(MsgJournalDamaged).arg(detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
+}
+
+bool QuoteJournal::checkBeforeFirstWrite(QSqlDatabase& db, QString* error)
+{
+    if (checked_)
+        return true;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (auto e = exec(q, QStringLiteral("PRAGMA quick_check(10)"))) {
+        const int code = sqliteCode(*e);
+        if (code == SqliteCorrupt || code == SqliteNotADb)
+            stopAsDamaged(QString());
+        else
+            *error = reasonFor(*e);
+        return false;
+    }
+    QStringList problems;
+    while (q.next())
+        problems << q.value(0).toString();
+    if (problems != QStringList { QStringLiteral("ok") }) {
+        stopAsDamaged(problems.value(0));
+        return false;
+    }
+    checked_ = true;
+    return true;
 }
 
 void QuoteJournal::open()
 {
+    opened_ = true;
+    const bool walBefore = QFileInfo::exists(path_ + QStringLiteral("-wal"));
+    const bool shmBefore = QFileInfo::exists(path_ + QStringLiteral("-shm"));
+    openFile();
+    if (access_ != Access::Unavailable)
+        return;
+    // An opening that failed leaves no empty log or shared-memory file of its
+    // own behind (a disk with no room for them, say); one in use by another
+    // copy of the program is never empty.
+    for (const auto& [suffix, before] :
+        { std::pair { QStringLiteral("-wal"), walBefore }, std::pair { QStringLiteral("-shm"), shmBefore } }) {
+        const QFileInfo side(path_ + suffix);
+        if (!before && side.exists() && side.size() == 0)
+            QFile::remove(side.filePath());
+    }
+}
+
+void QuoteJournal::openFile()
+{
     if (!QSqlDatabase::isDriverAvailable(kDriver)) {
-        setUnavailable(QStringLiteral("нет драйвера SQLite для Qt (пакет libqt6sql6-sqlite)"));
+        setUnavailable(msg(MsgJournalNoDriver));
         return;
     }
     const QFileInfo info(path_);
     const bool existed = info.exists();
     if (existed && !info.isFile()) {
-        setUnavailable(QStringLiteral("это не файл"));
+        setUnavailable(msg(MsgJournalNotAFile));
         return;
     }
+    // A file this process may not write is opened for reading from the
+    // start: opened for writing, SQLite would first create the files a
+    // write needs, with the journal's read-only rights.
+    if (existed && !(info.isWritable() && QFileInfo(info.absolutePath()).isWritable())) {
+        openReadOnly(readOnlyFile());
+        return;
+    }
+    const bool wasEmpty = existed && info.size() == 0;
     if (!existed && !QFileInfo(info.absolutePath()).isDir()) {
-        setUnavailable(QStringLiteral("папки нет"));
+        setUnavailable(msg(MsgJournalNoFolder));
         return;
     }
     // A journal this run created but could not set up is not left behind.
@@ -233,10 +341,12 @@ void QuoteJournal::open()
         }
     };
     const auto failed = [&](const QSqlError& e) {
+        if (sqliteCode(e) == SqliteCorrupt)
+            reportDamage(path_);
         if (cannotWrite(e) && existed)
-            openReadOnly(kReadOnly);
+            openReadOnly(readOnlyFile());
         else
-            setUnavailable(failureReason(e));
+            setUnavailable(reasonFor(e));
         if (sqliteCode(e) != SqliteBusy && sqliteCode(e) != SqliteLocked)
             dropCreated();
     };
@@ -252,7 +362,7 @@ void QuoteJournal::open()
     }
     fileVersion_ = contents.version;
     if (!isJournal(contents)) {
-        setUnavailable(kForeign);
+        setUnavailable(foreignDatabase());
         return;
     }
     if (contents.version > SchemaVersion) {
@@ -261,10 +371,30 @@ void QuoteJournal::open()
     }
 
     QSqlQuery q(db);
-    // Switching to WAL is the first write to a new file.
-    if (auto e = execWhileBusy(q, QStringLiteral("PRAGMA journal_mode = WAL"), BusyTimeoutMs)) {
-        failed(*e);
-        return;
+    // A journal of an earlier version is upgraded in the mode it is in, and
+    // only then switched to WAL: a failed upgrade of a file in rollback mode
+    // so leaves it exactly as it was, header and all. A new file switches
+    // at once (its first write).
+    const bool upgrade = contents.version > 0 && contents.version < SchemaVersion;
+    QString mode;
+    if (contents.version > 0) {
+        if (!exec(q, QStringLiteral("PRAGMA journal_mode")) && q.next())
+            mode = q.value(0).toString().toLower();
+        q.finish();
+        QString error;
+        if ((upgrade || mode != u"wal") && !checkBeforeFirstWrite(db, &error)) {
+            if (!damaged_)
+                setUnavailable(error);
+            return;
+        }
+    }
+    const auto switchToWal
+        = [&] { return execWhileBusy(q, QStringLiteral("PRAGMA journal_mode = WAL"), BusyTimeoutMs); };
+    if (!upgrade) {
+        if (auto e = switchToWal()) {
+            failed(*e);
+            return;
+        }
     }
     exec(q, QStringLiteral("PRAGMA synchronous = FULL"));
     exec(q, QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -279,7 +409,7 @@ void QuoteJournal::open()
     if (auto e = readContents(db, &now))
         reason = failureReason(*e);
     else if (!isJournal(now))
-        reason = kForeign;
+        reason = foreignDatabase();
     else if (now.version == 0)
         reason = createSchema(db);
     else if (now.version < SchemaVersion)
@@ -291,7 +421,7 @@ void QuoteJournal::open()
     if (reason) {
         exec(db, QStringLiteral("ROLLBACK"));
         setUnavailable(now.version > 0 && now.version < SchemaVersion
-                ? QStringLiteral("журнал версии %1 не удалось обновить: %2").arg(now.version).arg(*reason)
+                ? msg(MsgJournalUpgradeFailed).arg(now.version).arg(*reason)
                 : *reason);
         dropCreated();
         return;
@@ -300,17 +430,26 @@ void QuoteJournal::open()
         openReadOnly(newerVersion(now.version));
         return;
     }
+    if (upgrade) {
+        if (auto e = switchToWal()) {
+            failed(*e);
+            return;
+        }
+    }
     access_ = Access::Writable;
     message_.clear();
+    if (wasEmpty && now.version == 0)
+        notice_ = describe(msg(MsgJournalWasEmpty));
 }
 
 QString QuoteJournal::fail(const QString& what, const QSqlError& error)
 {
     const int code = sqliteCode(error);
-    const QString text = describe(QStringLiteral("%1: %2").arg(what, failureReason(error)));
-    if (code == SqliteCorrupt || code == SqliteNotADb)
-        setUnavailable(failureReason(error));
-    return text;
+    if (code == SqliteCorrupt || code == SqliteNotADb) {
+        stopAsDamaged(QString());
+        return describe(what) + QStringLiteral(": ") + message_;
+    }
+    return describe(QStringLiteral("%1: %2").arg(what, reasonFor(error)));
 }
 
 bool QuoteJournal::write(const QString& what, const std::function<std::optional<QSqlError>()>& work, QString* error)
@@ -320,11 +459,21 @@ bool QuoteJournal::write(const QString& what, const std::function<std::optional<
             *error = text;
         return false;
     };
+    if (canSave() && knownDamaged(path_))
+        stopAsDamaged(QString()); // another connection of this run found the damage
     if (!canSave())
-        return report(message_.isEmpty() ? describe(QStringLiteral("запись невозможна")) : message_);
+        return report(message_.isEmpty() ? describe(msg(MsgJournalCannotWrite)) : message_);
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     if (auto e = exec(db, QStringLiteral("BEGIN IMMEDIATE")))
         return report(fail(what, *e));
+    // Checked inside the transaction: no other copy writes between the check
+    // and this write.
+    QString checkError;
+    if (!checkBeforeFirstWrite(db, &checkError)) {
+        exec(db, QStringLiteral("ROLLBACK"));
+        return report(damaged_ ? describe(what) + QStringLiteral(": ") + message_
+                               : describe(QStringLiteral("%1: %2").arg(what, checkError)));
+    }
     std::optional<QSqlError> e = work();
     if (!e)
         e = exec(db, QStringLiteral("COMMIT"));
@@ -350,7 +499,7 @@ bool QuoteJournal::insert(std::vector<Quote>& quotes, QString* error)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     const bool ok = write(
-        QStringLiteral("расчет не сохранён"),
+        msg(MsgJournalQuoteNotSaved),
         [&]() -> std::optional<QSqlError> {
             for (Quote& q : saved) {
                 if (!q.created.isValid())
@@ -366,6 +515,41 @@ bool QuoteJournal::insert(std::vector<Quote>& quotes, QString* error)
     return ok;
 }
 
+namespace {
+
+enum class Read { Ok, Missing, Unreadable, Failed };
+
+// One whole quote: Unreadable (reason set) when its document does not
+// read, Failed (error set) when SQLite could not read its rows.
+Read readQuote(QSqlDatabase& db, qint64 id, Quote* quote, QString* reason, QSqlError* error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (auto e = exec(q,
+            QStringLiteral("SELECT q.created_ms, q.customer, q.note, d.document FROM quotes q "
+                           "JOIN quote_documents d ON d.id = q.id WHERE q.id = ?"),
+            { id })) {
+        *error = *e;
+        return Read::Failed;
+    }
+    if (!q.next()) {
+        if (q.lastError().isValid()) {
+            *error = q.lastError();
+            return Read::Failed;
+        }
+        return Read::Missing;
+    }
+    quote->id = id;
+    quote->created = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
+    quote->customer = q.value(1).toString();
+    quote->note = q.value(2).toString();
+    if (!readQuoteDocument(unpackDocument(q.value(3).toByteArray()), *quote, reason))
+        return Read::Unreadable;
+    return Read::Ok;
+}
+
+} // namespace
+
 std::optional<Quote> QuoteJournal::load(qint64 id, QString* error)
 {
     const auto report = [&](const QString& text) -> std::optional<Quote> {
@@ -376,23 +560,20 @@ std::optional<Quote> QuoteJournal::load(qint64 id, QString* error)
     if (!canRead())
         return report(message_);
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery q(db);
-    if (auto e = exec(q,
-            QStringLiteral("SELECT q.created_ms, q.customer, q.note, d.document FROM quotes q "
-                           "JOIN quote_documents d ON d.id = q.id WHERE q.id = ?"),
-            { id }))
-        return report(fail(QStringLiteral("расчет № %1 не читается").arg(id), *e));
-    if (!q.next())
-        return report(describe(QStringLiteral("расчета № %1 в журнале нет").arg(id)));
     Quote quote;
-    quote.id = id;
-    quote.created = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
-    quote.customer = q.value(1).toString();
-    quote.note = q.value(2).toString();
     QString reason;
-    if (!readQuoteDocument(unpackDocument(q.value(3).toByteArray()), quote, &reason))
-        return report(describe(QStringLiteral("расчет № %1 не читается: %2").arg(id).arg(reason)));
-    return quote;
+    QSqlError failure;
+    switch (readQuote(db, id, &quote, &reason, &failure)) {
+    case Read::Ok:
+        return quote;
+    case Read::Missing:
+        return report(describe(msg(MsgJournalQuoteMissing).arg(id)));
+    case Read::Unreadable:
+        return report(describe(msg(MsgJournalQuoteUnreadable).arg(id) + QStringLiteral(": ") + reason));
+    case Read::Failed:
+        break;
+    }
+    return report(fail(msg(MsgJournalQuoteUnreadable).arg(id), failure));
 }
 
 bool QuoteJournal::remove(const QList<qint64>& ids, std::vector<Quote>* removed, QString* error)
@@ -400,7 +581,7 @@ bool QuoteJournal::remove(const QList<qint64>& ids, std::vector<Quote>* removed,
     std::vector<Quote> taken;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     const bool ok = write(
-        QStringLiteral("расчеты не удалены"),
+        msg(MsgJournalQuotesNotRemoved),
         [&]() -> std::optional<QSqlError> {
             for (qint64 id : ids) {
                 QString reason;
@@ -435,7 +616,7 @@ std::vector<QuoteListRow> QuoteJournal::newestRows(int limit, QString* error)
         = exec(q, QStringLiteral("SELECT %1 FROM quotes ORDER BY created_ms DESC, id DESC LIMIT ?").arg(listColumns()),
             { limit })) {
         if (error)
-            *error = fail(QStringLiteral("список не читается"), *e);
+            *error = fail(msg(MsgJournalListUnreadable), *e);
         return rows;
     }
     while (q.next())
@@ -443,7 +624,11 @@ std::vector<QuoteListRow> QuoteJournal::newestRows(int limit, QString* error)
     return rows;
 }
 
-QuoteJournal::Source QuoteJournal::source() const { return Source { databaseName_, options_, path_ }; }
+QuoteJournal::Source QuoteJournal::source()
+{
+    opened();
+    return Source { databaseName_, options_, path_ };
+}
 
 std::optional<std::vector<QuoteListRow>> QuoteJournal::readAllRows(
     const Source& source, QString* error, const std::atomic<bool>* cancel)
@@ -451,6 +636,11 @@ std::optional<std::vector<QuoteListRow>> QuoteJournal::readAllRows(
     const QString name = newConnectionName();
     std::optional<std::vector<QuoteListRow>> rows;
     QString reason;
+    bool damage = false;
+    const auto failedWith = [&](const QSqlError& e) {
+        reason = failureReason(e);
+        damage = damage || sqliteCode(e) == SqliteCorrupt || sqliteCode(e) == SqliteNotADb;
+    };
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
         db.setDatabaseName(source.databaseName);
@@ -459,13 +649,13 @@ std::optional<std::vector<QuoteListRow>> QuoteJournal::readAllRows(
             options += QStringLiteral(";QSQLITE_OPEN_READONLY");
         db.setConnectOptions(options);
         if (!db.open()) {
-            reason = failureReason(db.lastError());
+            failedWith(db.lastError());
         } else {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             if (auto e = exec(
                     q, QStringLiteral("SELECT %1 FROM quotes ORDER BY created_ms DESC, id DESC").arg(listColumns()))) {
-                reason = failureReason(*e);
+                failedWith(*e);
             } else {
                 std::vector<QuoteListRow> all;
                 bool stopped = false;
@@ -477,7 +667,7 @@ std::optional<std::vector<QuoteListRow>> QuoteJournal::readAllRows(
                     all.push_back(rowFromQuery(q));
                 }
                 if (q.lastError().isValid())
-                    reason = failureReason(q.lastError());
+                    failedWith(q.lastError());
                 else if (!stopped)
                     rows = std::move(all);
             }
@@ -485,9 +675,12 @@ std::optional<std::vector<QuoteListRow>> QuoteJournal::readAllRows(
         }
     }
     QSqlDatabase::removeDatabase(name);
+    if (damage)
+        reportDamage(source.path);
     if (!reason.isEmpty() && error)
-        *error = QStringLiteral("Журнал расчетов «%1»: список не читается: %2")
-                     .arg(QDir::toNativeSeparators(source.path), reason);
+        *error = msg(MsgJournalFile)
+                     .arg(QDir::toNativeSeparators(source.path),
+                         msg(MsgJournalListUnreadable) + QStringLiteral(": ") + reason);
     return rows;
 }
 
@@ -523,6 +716,111 @@ qint64 QuoteJournal::dataVersion()
     if (exec(q, QStringLiteral("PRAGMA data_version")) || !q.next())
         return -1;
     return q.value(0).toLongLong();
+}
+
+QuoteJournal::Recovery QuoteJournal::saveRecoveredCopy(
+    const Source& source, const QString& target, const std::atomic<bool>* cancel)
+{
+    Recovery r;
+    const QString from = QDir::toNativeSeparators(source.path);
+    const QString to = QDir::toNativeSeparators(target);
+    if (QFileInfo::exists(target)) {
+        r.message = msg(MsgJournalRecoveryTargetExists).arg(to);
+        return r;
+    }
+    const QString name = newConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
+        db.setDatabaseName(source.databaseName);
+        QString options = source.options;
+        if (!options.contains(QStringLiteral("QSQLITE_OPEN_READONLY")))
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        db.setConnectOptions(options);
+        if (!db.open()) {
+            r.message = msg(MsgJournalFile).arg(from, msg(MsgJournalUnreadable).arg(failureReason(db.lastError())));
+        } else {
+            // The numbers of the quotes, from every structure that lists
+            // them, each read until damage stops it: the table from both
+            // ends, the time index, the documents.
+            std::set<qint64> ids;
+            for (const char* sql :
+                { "SELECT id FROM quotes ORDER BY id", "SELECT id FROM quotes ORDER BY id DESC",
+                    "SELECT id FROM quotes INDEXED BY quotes_by_time ORDER BY created_ms",
+                    "SELECT id FROM quotes INDEXED BY quotes_by_time ORDER BY created_ms DESC",
+                    "SELECT id FROM quote_documents ORDER BY id", "SELECT id FROM quote_documents ORDER BY id DESC" }) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (!exec(q, QString::fromLatin1(sql)))
+                    while (q.next())
+                        ids.insert(q.value(0).toLongLong());
+            }
+            qint64 lastNumber = ids.empty() ? 0 : *ids.rbegin();
+            {
+                QSqlQuery q(db);
+                if (!exec(q, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'quotes'")) && q.next())
+                    lastNumber = std::max(lastNumber, q.value(0).toLongLong());
+            }
+            bool stopped = false;
+            {
+                QuoteJournal copy(target);
+                if (!copy.canSave()) {
+                    r.message = copy.message();
+                } else {
+                    std::vector<Quote> batch;
+                    QString error;
+                    const auto flush = [&] {
+                        if (batch.empty() || !r.message.isEmpty())
+                            return;
+                        const qint64 n = qint64(batch.size());
+                        if (copy.insert(batch, &error))
+                            r.recovered += n;
+                        else
+                            r.message = error;
+                        batch.clear();
+                    };
+                    for (qint64 id : ids) {
+                        if (cancel && cancel->load(std::memory_order_relaxed)) {
+                            stopped = true;
+                            break;
+                        }
+                        Quote quote;
+                        QString reason;
+                        QSqlError failure;
+                        if (readQuote(db, id, &quote, &reason, &failure) == Read::Ok)
+                            batch.push_back(std::move(quote));
+                        else
+                            ++r.lost;
+                        if (batch.size() >= 500)
+                            flush();
+                    }
+                    flush();
+                    // Numbers given out before are not given out again.
+                    QSqlDatabase out = QSqlDatabase::database(copy.connection_, false);
+                    if (r.message.isEmpty() && !stopped
+                        && (exec(out,
+                                QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'quotes'"),
+                                { lastNumber })
+                            || exec(out,
+                                QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT 'quotes', ? WHERE NOT "
+                                               "EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'quotes')"),
+                                { lastNumber })))
+                        r.message = copy.describe(msg(MsgJournalNumberingNotSaved));
+                }
+            }
+            if (stopped || !r.message.isEmpty()) {
+                for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+                    QFile::remove(target + suffix);
+                if (stopped)
+                    r.message = msg(MsgJournalRecoveryStopped);
+            } else {
+                r.written = true;
+                r.message = msg(MsgJournalRecovered).arg(from, to).arg(r.recovered).arg(r.lost);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return r;
 }
 
 } // namespace kvorlan

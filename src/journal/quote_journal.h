@@ -13,6 +13,15 @@
 // journal is then read-only or unavailable, and message() says why, naming
 // the file. All values reach SQLite as bound parameters.
 //
+// The file is opened when the journal is first asked anything, not when the
+// object is made: a start of the program that never uses the journal
+// creates and locks nothing. Before the first write of a run the file is
+// checked (PRAGMA quick_check); damage found then, or reported by SQLite at
+// any time by any connection of the process, stops all writing to that file
+// until the program is restarted. A damaged journal's readable quotes can
+// be saved into a new file (saveRecoveredCopy), the damaged one left as it
+// is. Nothing but SQLite opens the journal's files.
+//
 // One object belongs to the thread that created it; readAllRows() may be
 // called from any thread (it opens a connection of its own).
 #pragma once
@@ -28,6 +37,7 @@
 #include <optional>
 #include <vector>
 
+class QSqlDatabase;
 class QSqlError;
 
 namespace kvorlan {
@@ -41,6 +51,9 @@ public:
     };
 
     static constexpr int BusyTimeoutMs = 10000;
+    // A disk I/O error with less room than this on the journal's disk is
+    // reported as the full disk it is.
+    static constexpr qint64 MinimumFreeBytes = 256 * 1024;
     static constexpr const char16_t* DefaultFileName = u"journal.sqlite";
 
     // The journal of this installation: install.ini's `journal` (a relative
@@ -48,22 +61,29 @@ public:
     // current directory.
     static QString defaultPath();
 
-    // Opens the file, creating an empty journal when it does not exist and
-    // bringing an earlier version's journal up to this one.
+    // At first use the file is opened, an empty journal created when it does
+    // not exist, and an earlier version's journal brought up to this one.
     explicit QuoteJournal(const QString& path);
     ~QuoteJournal();
     QuoteJournal(const QuoteJournal&) = delete;
     QuoteJournal& operator=(const QuoteJournal&) = delete;
 
     const QString& path() const { return path_; }
-    Access access() const { return access_; }
-    bool canSave() const { return access_ == Access::Writable; }
-    bool canRead() const { return access_ != Access::Unavailable; }
+    // Whether the file has been opened yet (each of the calls below opens it).
+    bool isOpen() const { return opened_; }
+    Access access() { return opened().access_; }
+    bool canSave() { return access() == Access::Writable; }
+    bool canRead() { return access() != Access::Unavailable; }
     // Why the journal is read-only or unavailable, naming the file; empty
     // when it is writable.
-    const QString& message() const { return message_; }
+    const QString& message() { return opened().message_; }
+    // What opening the file did that the estimator should know of though
+    // nothing failed (an empty file made a new journal); empty otherwise.
+    const QString& notice() { return opened().notice_; }
+    // The file was found damaged: nothing more is written to it in this run.
+    bool damaged() { return opened().damaged_ || knownDamaged(path_); }
     // The schema version found in the file when it was opened.
-    int fileVersion() const { return fileVersion_; }
+    int fileVersion() { return opened().fileVersion_; }
 
     // Saves the quote in one transaction: its id and, when null, its time
     // (now) are set. False with a message naming the file when it was not
@@ -84,7 +104,7 @@ public:
     struct Source {
         QString databaseName, options, path;
     };
-    Source source() const;
+    Source source();
     // Every quote's list row, in no particular order, read through a connection of the
     // calling thread's own, so a loader thread may call it. nullopt with a
     // message on failure, or when cancel became true.
@@ -96,10 +116,42 @@ public:
     // commits to the file; -1 when the journal cannot be read.
     qint64 dataVersion();
 
+    // Every readable quote of the journal at source into a new journal at
+    // target (which must not exist), row by row with their numbers, so that
+    // a damaged file gives up what it still holds; the source is only read.
+    struct Recovery {
+        bool written = false;
+        qint64 recovered = 0; // quotes in the new file
+        qint64 lost = 0; // quotes known to exist whose rows could not be read
+        QString message; // the outcome, naming both files
+    };
+    static Recovery saveRecoveredCopy(
+        const Source& source, const QString& target, const std::atomic<bool>* cancel = nullptr);
+
+    // Damage found in the file at path by any connection of this process:
+    // writing to it stops until the program is restarted.
+    static void reportDamage(const QString& path);
+    static bool knownDamaged(const QString& path);
+
 private:
+    QuoteJournal& opened()
+    {
+        if (!opened_)
+            open();
+        return *this;
+    }
     void open();
+    void openFile();
+    // The first write of the run checks the file; false (and the journal
+    // stopped) when it is damaged.
+    bool checkBeforeFirstWrite(QSqlDatabase& db, QString* reason);
+    void stopAsDamaged(const QString& detail);
+    // Why a step failed: like failureReason, and a disk I/O error on a disk
+    // that has no room left is said to be the full disk it is.
+    QString reasonFor(const QSqlError& error) const;
     bool openConnection(bool readOnly, bool immutable);
-    // Reopens the file for reading only; reason is what message() says.
+    // Reopens the file for reading only, in a way that creates no file;
+    // reason is what message() says.
     void openReadOnly(const QString& reason);
     void setUnavailable(const QString& reason);
     QString describe(const QString& reason) const;
@@ -114,7 +166,11 @@ private:
     QString options_;
     Access access_ = Access::Unavailable;
     QString message_;
+    QString notice_;
     int fileVersion_ = 0;
+    bool opened_ = false;
+    bool checked_ = false;
+    bool damaged_ = false;
 };
 
 } // namespace kvorlan

@@ -10,12 +10,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <unistd.h>
 
 namespace kvorlan {
@@ -146,11 +150,112 @@ TEST(JournalFaults, DamageFoundWhileReadingStopsTheJournal)
     const std::vector<QuoteListRow> rows = journal.newestRows(100, &error);
     EXPECT_LT(rows.size(), 40u);
     EXPECT_TRUE(error.contains(QStringLiteral("повреждён"))) << error.toStdString();
-    EXPECT_EQ(journal.access(), QuoteJournal::Access::Unavailable);
+    // Still open for reading what can be read, and for a recovered copy.
+    EXPECT_EQ(journal.access(), QuoteJournal::Access::ReadOnly);
+    EXPECT_TRUE(journal.damaged());
     EXPECT_TRUE(journal.message().contains(QDir::toNativeSeparators(path)));
     Quote q = test::sampleQuote(1);
     EXPECT_FALSE(journal.save(q, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("повреждён"))) << error.toStdString();
+    // Another connection of the same run refuses as well, though its own
+    // reading has met no damage yet.
+    QuoteJournal again(path);
+    EXPECT_FALSE(again.save(q, &error));
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
     EXPECT_EQ(bytesOf(path), b);
+}
+
+// A journal of 300 quotes, its bytes, and pages of garbage at offsets
+// spread over the file (each span of a page covers one page's header).
+struct DamagedJournal {
+    QByteArray whole;
+    QList<qint64> offsets;
+};
+DamagedJournal journalToDamage(const QString& path)
+{
+    makeJournal(path, 300);
+    DamagedJournal d { bytesOf(path), {} };
+    std::mt19937 random(20261215);
+    for (const double at : { 0.12, 0.3, 0.45, 0.6, 0.75, 0.9 })
+        d.offsets << qint64(d.whole.size() * at) + qint64(random() % 4096);
+    return d;
+}
+QByteArray damagedAt(QByteArray bytes, qint64 offset)
+{
+    std::mt19937 random { quint32(offset) };
+    for (qint64 i = offset; i < offset + 4096 && i < bytes.size(); ++i)
+        bytes[i] = char(random());
+    return bytes;
+}
+
+TEST(JournalFaults, DamageAnywhereInTheFileStopsTheFirstWrite)
+{
+    const DamagedJournal d = journalToDamage(scratchFile(QStringLiteral("whole.sqlite")));
+    ASSERT_GT(d.whole.size(), 40 * 4096);
+    for (const qint64 offset : d.offsets) {
+        SCOPED_TRACE(offset);
+        const QString path = scratchFile(QStringLiteral("damaged-%1.sqlite").arg(offset));
+        const QByteArray damaged = damagedAt(d.whole, offset);
+        writeBytes(path, damaged);
+        {
+            QuoteJournal journal(path);
+            Quote q = test::sampleQuote(900);
+            QString error;
+            EXPECT_FALSE(journal.save(q, &error));
+            EXPECT_TRUE(error.contains(QStringLiteral("повреждён"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
+            EXPECT_TRUE(journal.damaged());
+            EXPECT_FALSE(journal.canSave());
+            std::vector<Quote> more { test::sampleQuote(901) };
+            EXPECT_FALSE(journal.insert(more, &error)); // nor any later write
+            EXPECT_FALSE(journal.remove({ 1 }, nullptr, &error));
+        }
+        EXPECT_EQ(bytesOf(path), damaged);
+    }
+}
+
+TEST(JournalFaults, ARecoveredCopyHoldsEveryReadableQuoteUnderANewName)
+{
+    const DamagedJournal d = journalToDamage(scratchFile(QStringLiteral("whole.sqlite")));
+    for (const qint64 offset : { d.offsets[1], d.offsets[3] }) {
+        SCOPED_TRACE(offset);
+        const QString path = scratchFile(QStringLiteral("damaged-%1.sqlite").arg(offset));
+        const QString copyPath = scratchFile(QStringLiteral("recovered-%1.sqlite").arg(offset));
+        const QByteArray damaged = damagedAt(d.whole, offset);
+        writeBytes(path, damaged);
+        QuoteJournal journal(path);
+        const QuoteJournal::Recovery r = QuoteJournal::saveRecoveredCopy(journal.source(), copyPath);
+        ASSERT_TRUE(r.written) << r.message.toStdString();
+        EXPECT_GT(r.recovered, 200);
+        EXPECT_LE(r.recovered + r.lost, 300);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("восстановлено расчетов: %1").arg(r.recovered)))
+            << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QDir::toNativeSeparators(copyPath))) << r.message.toStdString();
+        EXPECT_EQ(bytesOf(path), damaged);
+
+        EXPECT_EQ(rawSql(copyPath, { QStringLiteral("PRAGMA integrity_check") }), QStringList { QStringLiteral("ok") });
+        QuoteJournal copy(copyPath);
+        ASSERT_TRUE(copy.canSave()) << copy.message().toStdString();
+        QString error;
+        const auto rows = QuoteJournal::readAllRows(copy.source(), &error);
+        ASSERT_TRUE(rows) << error.toStdString();
+        EXPECT_EQ(qint64(rows->size()), r.recovered);
+        for (const QuoteListRow& row : *rows) {
+            const std::optional<Quote> q = copy.load(row.id, &error);
+            ASSERT_TRUE(q) << error.toStdString();
+            const Quote original = test::sampleQuote(int(row.id - 1));
+            EXPECT_EQ(q->customer, original.customer) << row.id;
+            EXPECT_EQ(q->inputs.length, original.inputs.length) << row.id;
+        }
+        Quote next = test::sampleQuote(1000);
+        ASSERT_TRUE(copy.save(next, &error)) << error.toStdString();
+        EXPECT_EQ(next.id, 301); // numbers given out before are not given out again
+
+        // Never over an existing file.
+        const QuoteJournal::Recovery again = QuoteJournal::saveRecoveredCopy(journal.source(), copyPath);
+        EXPECT_FALSE(again.written);
+        EXPECT_TRUE(again.message.contains(QStringLiteral("уже есть"))) << again.message.toStdString();
+    }
 }
 
 TEST(JournalFaults, AReadOnlyJournalCanBeListedButNotWritten)
@@ -221,6 +326,139 @@ TEST(JournalFaults, AFullDiskStopsTheSaveAndLosesNothing)
     EXPECT_EQ(rawSql(path, { QStringLiteral("PRAGMA integrity_check") }), QStringList { QStringLiteral("ok") });
     for (qint64 id : saved)
         EXPECT_TRUE(journal.load(id, &error)) << id;
+}
+
+TEST(JournalFaults, ADiskWithNoRoomLeftIsSaidToBeFullAndKeepsNoEmptyFiles)
+{
+    test::SmallDisk disk(512 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString path = disk.filePath(QStringLiteral("journal.sqlite"));
+    makeJournal(path, 3);
+    ASSERT_EQ(disk.files(), QStringList { QStringLiteral("journal.sqlite") });
+    const QByteArray before = bytesOf(path);
+    disk.fill();
+    {
+        QuoteJournal journal(path);
+        EXPECT_FALSE(journal.canSave());
+        EXPECT_TRUE(journal.message().contains(QStringLiteral("нет места"))) << journal.message().toStdString();
+        EXPECT_TRUE(journal.message().contains(QDir::toNativeSeparators(path)));
+    }
+    EXPECT_EQ(disk.files(), QStringList { QStringLiteral("journal.sqlite") });
+    EXPECT_EQ(bytesOf(path), before);
+    disk.makeRoom();
+    QuoteJournal journal(path);
+    EXPECT_TRUE(journal.canSave()) << journal.message().toStdString();
+}
+
+TEST(JournalFaults, AFailedUpgradeOfARollbackJournalLeavesEveryByte)
+{
+    const QString path = scratchFile(QStringLiteral("journal.sqlite"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KVORLAN_FIXTURES "/journal/journal_v1.sqlite"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    // A quote whose time does not read stops the upgrade.
+    rawSql(path, { QStringLiteral("UPDATE quotes SET created = 'вчера' WHERE id = (SELECT max(id) FROM quotes)") });
+    const QByteArray before = bytesOf(path);
+    ASSERT_EQ(before.mid(18, 2), QByteArray("\x01\x01", 2)); // rollback mode
+    {
+        QuoteJournal journal(path);
+        EXPECT_EQ(journal.access(), QuoteJournal::Access::Unavailable);
+        EXPECT_TRUE(journal.message().contains(QStringLiteral("не удалось обновить")))
+            << journal.message().toStdString();
+        EXPECT_TRUE(journal.message().contains(QStringLiteral("файл не изменён")));
+    }
+    EXPECT_EQ(bytesOf(path), before);
+}
+
+TEST(JournalFaults, AnEmptyFileMadeANewJournalIsSaidSo)
+{
+    const QString path = scratchFile(QStringLiteral("journal.sqlite"));
+    writeBytes(path, QByteArray());
+    QuoteJournal journal(path);
+    EXPECT_TRUE(journal.canSave()) << journal.message().toStdString();
+    EXPECT_TRUE(journal.notice().contains(QStringLiteral("0 байт"))) << journal.notice().toStdString();
+    EXPECT_TRUE(journal.notice().contains(QDir::toNativeSeparators(path)));
+    QuoteJournal existing(scratchFile(QStringLiteral("new.sqlite")));
+    EXPECT_TRUE(existing.canSave());
+    EXPECT_TRUE(existing.notice().isEmpty()); // a journal created where there was none is no news
+}
+
+// As root, file permissions do not bind; a process of another user meets them.
+TEST(JournalFaults, ASaveRefusedForRightsCreatesNothing)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kvorlan-rights-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    makeJournal(path, 2);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QProcess calc;
+    calc.setWorkingDirectory(dir.path());
+    QStringList arguments { QStringLiteral(KVORLAN_CALC), QStringLiteral("cost"), QStringLiteral("type=2"),
+        QStringLiteral("--journal") };
+    if (geteuid() == 0) {
+        calc.setProgram(QStringLiteral("setpriv"));
+        arguments = QStringList { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+            QStringLiteral("--clear-groups"), QStringLiteral("--") }
+            + arguments;
+    } else {
+        calc.setProgram(arguments.takeFirst());
+    }
+    calc.setArguments(arguments);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    calc.setProcessEnvironment(env);
+    calc.start();
+    ASSERT_TRUE(calc.waitForFinished(60000));
+    const QByteArray err = calc.readAllStandardError();
+    EXPECT_NE(calc.exitCode(), 0) << err.constData();
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("только для чтения"))) << err.constData();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+}
+
+TEST(JournalFaults, AReadOnlyFolderWithALogButNoSharedMemoryIsNotReadWithoutTheLog)
+{
+    test::SmallDisk disk(2 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString source = scratchFile(QStringLiteral("live.sqlite"));
+    makeJournal(source, 5);
+    const QString path = disk.filePath(QStringLiteral("journal.sqlite"));
+    {
+        // Quotes still in the log, as a copy of the program that is running
+        // or was killed leaves them; the shared-memory file is not copied.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live"));
+        db.setDatabaseName(source);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("INSERT INTO quotes SELECT NULL, created_ms, kind, customer, note, length, "
+                                      "width, height, profile, grade, layers, roll_kind, roll_length, order_text, "
+                                      "item_price_text, order_total_text, address, city, chart_number, "
+                                      "size_length, size_width, size_height, order_quantity, item_price, "
+                                      "order_total FROM quotes WHERE id = 1")));
+        ASSERT_TRUE(QFile::copy(source, path));
+        ASSERT_TRUE(QFile::copy(source + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("live"));
+    ASSERT_TRUE(disk.makeReadOnly()) << std::strerror(errno);
+    QuoteJournal journal(path);
+    QString error;
+    if (journal.canRead()) { // read with its log, or not at all
+        const auto rows = QuoteJournal::readAllRows(journal.source(), &error);
+        ASSERT_TRUE(rows) << error.toStdString();
+        EXPECT_EQ(rows->size(), 8u);
+    } else {
+        EXPECT_TRUE(journal.message().contains(QStringLiteral("journal.sqlite-wal")))
+            << journal.message().toStdString();
+    }
+    EXPECT_FALSE(journal.canSave());
+    EXPECT_EQ(disk.files(), (QStringList { QStringLiteral("journal.sqlite"), QStringLiteral("journal.sqlite-wal") }));
 }
 
 } // namespace

@@ -103,7 +103,7 @@ int runJournal(const QStringList& arguments)
     if (!QFileInfo::exists(path)) {
         rows.emplace();
     } else {
-        const QuoteJournal journal(path);
+        QuoteJournal journal(path);
         if (!journal.canRead()) {
             std::fprintf(stderr, "%s\n", journal.message().toUtf8().constData());
             return 1;

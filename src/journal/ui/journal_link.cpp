@@ -6,6 +6,7 @@
 #include "pallet/ui/palletizer_window.h"
 #include "platform/platform.h"
 #include "platform/ui/run_handler.h"
+#include "settings/message_table.h"
 #include "settings/ui/window_captions.h"
 
 #include <QLabel>
@@ -54,17 +55,26 @@ void JournalLink::setCustomerPrompt(JournalWindow::CustomerPrompt prompt)
 void JournalLink::updateMainWindow()
 {
     TForm1::JournalActions actions;
-    if (journal_.canSave())
+    // Until its first use the journal is taken to be usable.
+    const bool open = journal_.isOpen();
+    if (!open || journal_.canSave())
         actions.save = [this] { saveLastCalculation(); };
-    if (journal_.canRead())
+    if (!open || journal_.canRead())
         actions.open = [this] { showJournal(); };
-    main_.setJournalActions(actions, journal_.message());
+    main_.setJournalActions(actions, open ? journal_.message() : QString());
 }
 
-void JournalLink::reportAccess()
+QString JournalLink::openJournal()
 {
-    if (!journal_.message().isEmpty())
+    if (journal_.isOpen())
+        return QString();
+    journal_.access();
+    updateMainWindow();
+    if (!journal_.message().isEmpty() && !reported_) {
+        reported_ = true;
         platform().showMessage(journal_.message(), journal_.canRead() ? MessageKind::Information : MessageKind::Error);
+    }
+    return journal_.notice();
 }
 
 std::optional<CustomerNote> JournalLink::askCustomer(const CustomerNote& start)
@@ -104,7 +114,10 @@ std::optional<Quote> JournalLink::quoteOfLastCalculation() const
 void JournalLink::saveLastCalculation()
 {
     std::optional<Quote> quote = quoteOfLastCalculation();
-    if (!quote || !journal_.canSave())
+    if (!quote)
+        return;
+    const QString notice = openJournal();
+    if (!journal_.canSave())
         return;
     if (lastCustomer_.isEmpty())
         lastCustomer_ = journal_.recentCustomers(1).value(0);
@@ -121,15 +134,20 @@ void JournalLink::saveLastCalculation()
     }
     lastCustomer_ = quote->customer;
     main_.markCalculationSaved();
-    main_.showJournalNote(quote->customer.isEmpty()
-            ? QStringLiteral("Сохранено в журнал под № %1").arg(quote->id)
-            : QStringLiteral("Сохранено в журнал под № %1: %2").arg(quote->id).arg(quote->customer));
+    const QString saved = quote->customer.isEmpty() ? msg(MsgJournalSaved).arg(quote->id)
+                                                    : msg(MsgJournalSavedFor).arg(quote->id).arg(quote->customer);
+    main_.showJournalNote(notice.isEmpty() ? saved : notice + QStringLiteral(". ") + saved);
     if (window_)
         window_->addQuote(*quote);
 }
 
 void JournalLink::showJournal()
 {
+    const QString notice = openJournal();
+    if (!journal_.canRead())
+        return;
+    if (!notice.isEmpty())
+        main_.showJournalNote(notice);
     if (!window_) {
         window_ = new JournalWindow(journal_, &main_);
         window_->setCustomerPrompt(prompt_);
@@ -158,11 +176,11 @@ void JournalLink::openQuote(const Quote& quote)
     main_.activateWindow();
 
     const auto& now = main_.lastCalculation();
-    const QString which = QStringLiteral("Расчет № %1 от %2").arg(quote.id).arg(localTime(quote.created));
+    const QString which = msg(MsgJournalQuoteOf).arg(quote.id).arg(localTime(quote.created));
     if (!now)
         return; // the calculation stopped, and said why
     if (!totalsDiffer(quote.results, now->results)) {
-        main_.showJournalNote(which + QStringLiteral(": итоги те же"));
+        main_.showJournalNote(msg(MsgJournalSameTotals).arg(which));
         if (comparison_)
             comparison_->hide();
         return;
@@ -181,12 +199,13 @@ void JournalLink::openQuote(const Quote& quote)
         comparison_ = new QuoteComparisonDialog(&main_);
         main_.addLanguageWindow(CaptionWindow::None, CaptionWindow::Journal, comparison_);
     }
-    comparison_->setComparison(which + (quote.customer.isEmpty() ? QString() : QStringLiteral(", ") + quote.customer)
-            + QStringLiteral(": цены изменились"),
-        QStringLiteral("В журнале, %1").arg(localTime(quote.created)), rows);
+    comparison_->setComparison(
+        msg(MsgJournalPricesChanged)
+            .arg(which + (quote.customer.isEmpty() ? QString() : QStringLiteral(", ") + quote.customer)),
+        msg(MsgJournalSavedOn).arg(localTime(quote.created)), rows);
     comparison_->show();
     comparison_->raise();
-    main_.showJournalNote(which + QStringLiteral(": цены изменились"));
+    main_.showJournalNote(msg(MsgJournalPricesChanged).arg(which));
 }
 
 } // namespace kvorlan

@@ -31,9 +31,10 @@ public:
     // journal window's duplicate asks the same way.
     void setCustomerPrompt(JournalWindow::CustomerPrompt prompt);
 
-    // At start: a journal that cannot be written or read is told about once,
-    // naming the file. The calculator goes on without it.
-    void reportAccess();
+    // The journal is opened when first used ("В журнал" or "Журнал"), not at
+    // start. A journal that then cannot be written or read is told about
+    // once, naming the file, and its buttons say why; the calculator goes on
+    // without it.
 
     // The quote the main window's last calculation makes: its inputs and
     // results, the packing window's last calculation, and the palletizer's
@@ -51,6 +52,9 @@ public:
 private:
     std::optional<CustomerNote> askCustomer(const CustomerNote& start);
     void updateMainWindow();
+    // Opens the journal at its first use and tells what the opening found;
+    // the notice of an opening that went well, else empty.
+    QString openJournal();
 
     QuoteJournal& journal_;
     TForm1& main_;
@@ -58,6 +62,7 @@ private:
     TSDIAppForm* palletizer_;
     JournalWindow::CustomerPrompt prompt_;
     QString lastCustomer_;
+    bool reported_ = false;
     QPointer<JournalWindow> window_;
     QPointer<QuoteComparisonDialog> comparison_;
 };

@@ -13,6 +13,7 @@
 #include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QThread>
@@ -46,6 +47,12 @@ JournalWindow::JournalWindow(QuoteJournal& journal, QWidget* parent)
     ui_->QuoteTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui_->QuoteTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     ui_->CancelExportButton->hide();
+    recoverButton_ = new QPushButton(msg(MsgJournalSaveRecoveredCopy), this);
+    recoverButton_->setObjectName(QStringLiteral("RecoverButton"));
+    recoverButton_->setAutoDefault(false);
+    recoverButton_->hide();
+    ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->CloseButton), recoverButton_);
+    connect(recoverButton_, &QPushButton::clicked, this, &JournalWindow::saveRecoveredCopy);
     ui_->FromDate->setDate(QDate::currentDate().addMonths(-1));
     ui_->ToDate->setDate(QDate::currentDate());
 
@@ -86,6 +93,10 @@ JournalWindow::~JournalWindow()
     cancelExport();
     if (exporter_)
         exporter_->wait();
+    if (recoveryCancel_)
+        recoveryCancel_->store(true);
+    if (recoverer_)
+        recoverer_->wait();
     stopLoader();
 }
 
@@ -413,6 +424,44 @@ void JournalWindow::exportDone(bool written, const QString& text)
     emit exportFinished(written);
 }
 
+void JournalWindow::saveRecoveredCopy()
+{
+    if (recoverer_)
+        return;
+    const QString extension = QStringLiteral(".sqlite");
+    std::optional<QString> name = platform().askSaveFileName(
+        QFileInfo(journal_.path()).completeBaseName() + msg(MsgJournalRecoveredCopySuffix) + extension,
+        QStringLiteral("SQLite (*.sqlite)"));
+    if (!name)
+        return;
+    if (!name->endsWith(extension, Qt::CaseInsensitive))
+        *name += extension;
+    const QuoteJournal::Source source = journal_.source();
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    recoveryCancel_ = cancel;
+    showStatus(msg(MsgJournalRecoveryRunning));
+    recoverer_.reset(QThread::create([this, source, target = *name, cancel] {
+        const QuoteJournal::Recovery recovery = QuoteJournal::saveRecoveredCopy(source, target, cancel.get());
+        QMetaObject::invokeMethod(
+            this, [this, recovery] { recoveryDone(recovery); }, Qt::QueuedConnection);
+    }));
+    recoverer_->start();
+    updateActions();
+}
+
+void JournalWindow::recoveryDone(const QuoteJournal::Recovery& recovery)
+{
+    if (recoverer_) {
+        recoverer_->wait();
+        recoverer_.reset();
+    }
+    recoveryCancel_.reset();
+    showStatus(recovery.message);
+    platform().showMessage(recovery.message, recovery.written ? MessageKind::Information : MessageKind::Error);
+    updateActions();
+    emit recoveryFinished(recovery.written);
+}
+
 // ---- the window -------------------------------------------------------------
 
 void JournalWindow::updateActions()
@@ -430,6 +479,8 @@ void JournalWindow::updateActions()
     const bool exportable = journal_.canRead() && model_.rowCount() > 0 && !exporter_;
     ui_->XlsxButton->setEnabled(exportable);
     ui_->CsvButton->setEnabled(exportable);
+    recoverButton_->setVisible(journal_.damaged());
+    recoverButton_->setEnabled(!recoverer_);
 }
 
 void JournalWindow::updateCount()

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class QPushButton;
 class QThread;
 
 namespace Ui {
@@ -51,6 +52,8 @@ public:
     bool listComplete() const { return complete_; }
     QuoteListModel& model() { return model_; }
     Ui::JournalWindow* ui() const { return ui_.get(); }
+    // "Сохранить исправленную копию", shown while the journal is damaged.
+    QPushButton* recoverButton() const { return recoverButton_; }
 
 signals:
     // "Открыть": the calculator takes the quote over.
@@ -59,6 +62,8 @@ signals:
     void listLoaded();
     // An export ended: written, failed or stopped.
     void exportFinished(bool written);
+    // "Сохранить исправленную копию" ended; written when the copy was saved.
+    void recoveryFinished(bool written);
 
 public slots:
     void openCurrent();
@@ -67,6 +72,8 @@ public slots:
     void undoDelete();
     void exportList(kvorlan::ExportFormat format);
     void cancelExport();
+    // A damaged journal's readable quotes into a new file the estimator names.
+    void saveRecoveredCopy();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -87,6 +94,7 @@ private:
     void updateCount();
     void showStatus(const QString& text);
     void exportDone(bool written, const QString& text);
+    void recoveryDone(const QuoteJournal::Recovery& recovery);
 
     std::unique_ptr<Ui::JournalWindow> ui_;
     QuoteJournal& journal_;
@@ -104,6 +112,9 @@ private:
     std::unique_ptr<QThread> exporter_;
     std::shared_ptr<std::atomic<bool>> exportCancel_;
     QString lastExportName_;
+    QPushButton* recoverButton_ = nullptr; // shown while the journal is damaged
+    std::unique_ptr<QThread> recoverer_;
+    std::shared_ptr<std::atomic<bool>> recoveryCancel_;
 };
 
 } // namespace kvorlan

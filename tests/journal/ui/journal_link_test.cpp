@@ -9,20 +9,36 @@
 #include "packing/ui/packing_window.h"
 #include "pallet/ui/palletizer_window.h"
 #include "platform/text_file.h"
+#include "platform/ui/qt_platform.h"
 #include "support/fake_platform.h"
 #include "support/qt_printers.h"
+#include "support/run_calc.h"
+#include "support/sample_quotes.h"
 #include "support/screenshots.h"
+#include "support/small_disk.h"
 #include "ui_journal_window.h"
 #include "ui_main_window.h"
 #include "ui_quote_comparison_dialog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace kvorlan {
 namespace {
@@ -51,6 +67,69 @@ QStringList windowTexts(TForm1& main, TForm2& packing)
             + packing.costPerOrderText();
     texts.sort();
     return texts;
+}
+
+// The POSIX locks this process holds on the files, as /proc/locks lists them.
+int locksHeldOn(const QStringList& paths)
+{
+    QStringList files;
+    for (const QString& path : paths) {
+        struct stat st { };
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            files << QString::asprintf(
+                "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+    }
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return -1;
+    const QString pid = QString::number(::getpid());
+    int held = 0;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QStringList f = QString::fromLatin1(line).split(u' ', Qt::SkipEmptyParts);
+        if (f.size() > 5 && f[1] == u"POSIX" && f[4] == pid && files.contains(f[5]))
+            ++held;
+    }
+    return held;
+}
+
+// The program's real save dialogs, everything else as the fake platform has it.
+class RealDialogs : public QtPlatform {
+public:
+    void showMessage(const QString& text, MessageKind kind) override { fakePlatform().showMessage(text, kind); }
+    bool askYesNo(const QString&, const QString&) override { return false; }
+    void openDocument(const QString&) override { }
+    QString currentDirectory() override { return fakePlatform().currentDir; }
+};
+
+// Clicks the button and cancels the save dialog it opens, once the dialog
+// has listed its folder with every file's icon and type.
+bool openAndCancelSaveDialog(QAbstractButton* button)
+{
+    bool listed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!model || model->rowCount(model->index(dialog->directory().absolutePath())) == 0)
+            return;
+        const QModelIndex dir = model->index(dialog->directory().absolutePath());
+        for (int r = 0; r < model->rowCount(dir); ++r) {
+            model->data(model->index(r, 0, dir), Qt::DecorationRole);
+            model->data(model->index(r, 2, dir), Qt::DisplayRole); // the type column
+        }
+        dialog->grab();
+        QTest::qWait(300); // the gatherer thread fetches what the view asked for
+        dialog->grab();
+        listed = true;
+        poll.stop();
+        dialog->reject();
+    });
+    poll.start();
+    button->click();
+    return listed;
 }
 
 class JournalLinkTest : public ::testing::Test {
@@ -238,16 +317,167 @@ TEST(JournalLink, WithoutAUsableJournalTheCalculatorGoesOnAndSaysWhy)
     TForm2 packing(main);
     QuoteJournal journal(path);
     JournalLink link(journal, main, packing, nullptr);
-    link.reportAccess();
-    ASSERT_EQ(fakePlatform().messages.size(), 1);
-    EXPECT_TRUE(fakePlatform().messages[0].contains(QDir::toNativeSeparators(path)));
+    link.setCustomerPrompt([](const CustomerNote&) { return CustomerNote {}; });
     main.ui()->ComboBox1->setCurrentIndex(int(ProductKind::Box));
     main.Button1Click();
     EXPECT_EQ(main.ui()->Label47->text(), QStringLiteral("178 640.00"));
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()); // the journal is not looked at before its first use
+    main.ui()->SaveQuoteButton->click();
+    ASSERT_EQ(fakePlatform().messages.size(), 1);
+    EXPECT_TRUE(fakePlatform().messages[0].contains(QDir::toNativeSeparators(path)));
     EXPECT_FALSE(main.ui()->SaveQuoteButton->isEnabled());
     EXPECT_FALSE(main.ui()->JournalButton->isEnabled());
     EXPECT_EQ(main.ui()->SaveQuoteButton->toolTip(), journal.message());
     EXPECT_EQ(main.ui()->JournalButton->toolTip(), journal.message());
+}
+
+TEST_F(JournalLinkTest, TheJournalIsOpenedWhenFirstUsed)
+{
+    const QString path = journalPath();
+    const QStringList files { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") };
+    enterABox();
+    main.Button1Click();
+    for (const QString& f : files)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_FALSE(journal.isOpen());
+    EXPECT_TRUE(main.ui()->SaveQuoteButton->isEnabled());
+    EXPECT_TRUE(main.ui()->JournalButton->isEnabled());
+    main.ui()->SaveQuoteButton->click();
+    EXPECT_TRUE(journal.isOpen());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+}
+
+TEST(JournalLink, APlainStartOnAFullDiskShowsNoBox)
+{
+    test::SmallDisk disk(256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    disk.fill();
+    TForm1 main;
+    TForm2 packing(main);
+    QuoteJournal journal(disk.filePath(QStringLiteral("journal.sqlite")));
+    JournalLink link(journal, main, packing, nullptr);
+    main.show();
+    main.Button1Click();
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+    EXPECT_TRUE(disk.files().isEmpty()) << disk.files().join(u' ').toStdString();
+}
+
+TEST_F(JournalLinkTest, AnEmptyJournalFileMadeANewJournalIsSaidInTheNote)
+{
+    QFile empty(journalPath());
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    enterABox();
+    main.ui()->SaveQuoteButton->click();
+    const QString note = main.ui()->JournalStatusLabel->toolTip().isEmpty() ? main.ui()->JournalStatusLabel->text()
+                                                                            : main.ui()->JournalStatusLabel->toolTip();
+    EXPECT_TRUE(note.contains(QStringLiteral("0 байт"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("под № 1"))) << note.toStdString();
+}
+
+TEST_F(JournalLinkTest, ADamagedJournalOffersARecoveredCopy)
+{
+    // A journal of 60 quotes, damaged in the middle before this run uses it.
+    const QString path = journalPath();
+    {
+        QuoteJournal before(path);
+        std::vector<Quote> quotes;
+        for (int i = 0; i < 60; ++i)
+            quotes.push_back(test::sampleQuote(i));
+        QString error;
+        ASSERT_TRUE(before.insert(quotes, &error)) << error.toStdString();
+    }
+    QString error;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray b = f.readAll();
+        ASSERT_GT(b.size(), 8 * 4096);
+        for (qsizetype i = b.size() / 2; i < b.size() / 2 + 4096; ++i)
+            b[i] = char(i * 13);
+        f.seek(0);
+        f.write(b);
+    }
+    enterABox();
+    main.ui()->SaveQuoteButton->click();
+    ASSERT_FALSE(fakePlatform().messages.isEmpty());
+    EXPECT_TRUE(fakePlatform().messages.last().contains(QStringLiteral("повреждён")))
+        << fakePlatform().messages.last().toStdString();
+    EXPECT_FALSE(main.ui()->SaveQuoteButton->isEnabled());
+
+    main.ui()->JournalButton->click();
+    JournalWindow* w = link.journalWindow();
+    ASSERT_TRUE(w && w->isVisible());
+    ASSERT_TRUE(w->recoverButton()->isVisible());
+    const QString copy = QDir(fakePlatform().currentDir).filePath(QStringLiteral("копия.sqlite"));
+    fakePlatform().saveNames.push_back(copy);
+    QSignalSpy finished(w, &JournalWindow::recoveryFinished);
+    w->recoverButton()->click();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_TRUE(fakePlatform().messages.last().contains(QStringLiteral("восстановлено расчетов:")))
+        << fakePlatform().messages.last().toStdString();
+    QuoteJournal recovered(copy);
+    const auto rows = QuoteJournal::readAllRows(recovered.source(), &error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    EXPECT_GT(rows->size(), 40u);
+}
+
+// Qt's file dialog used to read every file it listed to tell its type, and
+// closing that descriptor dropped SQLite's POSIX locks on the journal: a
+// second process then took the write-ahead log away, and a quote saved by
+// this window vanished.
+TEST_F(JournalLinkTest, SaveDialogsInTheJournalsFolderKeepItsLocks)
+{
+    RealDialogs dialogs;
+    setPlatform(&dialogs);
+    const auto restore = qScopeGuard([] { setPlatform(&fakePlatform()); });
+    enterABox();
+    main.ui()->SaveQuoteButton->click();
+    const QString path = journalPath();
+    const QStringList files { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") };
+    const int held = locksHeldOn(files);
+    ASSERT_GT(held, 0);
+    main.ui()->JournalButton->click();
+    ASSERT_TRUE(link.journalWindow());
+    struct Dialog {
+        const char* what;
+        QAbstractButton* button;
+    };
+    const Dialog buttons[] = { { "Отчет", main.ui()->Button4 }, { "Технологическая карта", main.ui()->Button5 },
+        { "DXF", main.ui()->Button8 }, { "journal export", link.journalWindow()->ui()->XlsxButton } };
+    for (const Dialog& d : buttons) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.button->isEnabled(); }, 10000)) << d.what;
+        EXPECT_TRUE(openAndCancelSaveDialog(d.button)) << d.what;
+        EXPECT_EQ(locksHeldOn(files), held) << "after the dialog of " << d.what;
+        std::cout << d.what << ": locks on the journal before " << held << ", after " << locksHeldOn(files)
+                  << std::endl;
+    }
+
+    // Another process saves and ends; then this window saves again.
+    const test::CalcRun other
+        = test::runCalc({ QStringLiteral("cost"), QStringLiteral("type=2"), QStringLiteral("--journal"),
+                            QStringLiteral("--customer"), QStringLiteral("другой процесс") },
+            fakePlatform().currentDir);
+    ASSERT_EQ(other.exitCode, 0) << other.standardError.constData();
+    const qint64 otherId = other.json[QStringLiteral("journalId")].toInteger();
+    main.Button1Click();
+    main.ui()->SaveQuoteButton->click();
+    EXPECT_EQ(locksHeldOn(files), held);
+
+    QString error;
+    const auto rows = QuoteJournal::readAllRows(journal.source(), &error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    QSet<qint64> ids;
+    for (const QuoteListRow& row : *rows)
+        ids.insert(row.id);
+    EXPECT_EQ(ids, (QSet<qint64> { 1, 2, 3 }));
+    EXPECT_EQ(otherId, 2);
+    const std::optional<Quote> theOther = journal.load(otherId, &error);
+    ASSERT_TRUE(theOther) << error.toStdString();
+    EXPECT_EQ(theOther->customer, QStringLiteral("другой процесс"));
 }
 
 } // namespace
