@@ -171,6 +171,7 @@ void JournalWindow::listArrived(int generation, std::shared_ptr<QuoteList> list,
     if (!list) {
         showStatus(error);
         updateCount();
+        updateActions(); // damage the loader met offers a recovered copy
         return;
     }
     // What this window changed while the loader read is not lost.
@@ -479,6 +480,7 @@ void JournalWindow::updateActions()
     const bool exportable = journal_.canRead() && model_.rowCount() > 0 && !exporter_;
     ui_->XlsxButton->setEnabled(exportable);
     ui_->CsvButton->setEnabled(exportable);
+    recoverButton_->setText(msg(MsgJournalSaveRecoveredCopy)); // in the language now in force
     recoverButton_->setVisible(journal_.damaged());
     recoverButton_->setEnabled(!recoverer_);
 }

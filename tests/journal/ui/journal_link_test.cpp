@@ -115,6 +115,7 @@ bool openAndCancelSaveDialog(QAbstractButton* button)
         auto* model = dialog->findChild<QFileSystemModel*>();
         if (!model || model->rowCount(model->index(dialog->directory().absolutePath())) == 0)
             return;
+        poll.stop();
         const QModelIndex dir = model->index(dialog->directory().absolutePath());
         for (int r = 0; r < model->rowCount(dir); ++r) {
             model->data(model->index(r, 0, dir), Qt::DecorationRole);
@@ -124,7 +125,6 @@ bool openAndCancelSaveDialog(QAbstractButton* button)
         QTest::qWait(300); // the gatherer thread fetches what the view asked for
         dialog->grab();
         listed = true;
-        poll.stop();
         dialog->reject();
     });
     poll.start();
