@@ -86,7 +86,7 @@ private:
     void updateActions();
     void updateCount();
     void showStatus(const QString& text);
-    void exportDone(bool written, const QString& text);
+    void exportDone(bool written, const QString& text, bool cancelled);
 
     std::unique_ptr<Ui::JournalWindow> ui_;
     QuoteJournal& journal_;
