@@ -31,7 +31,12 @@ CalcRun runCalc(const QStringList& arguments, const CalcOptions& options)
     for (const auto& [name, value] : options.environment)
         env.insert(name, value);
     process.setProcessEnvironment(env);
-    process.start(QString::fromUtf8(KVORLAN_CALC), arguments);
+    // KVORLAN_CALC_UNDER_TEST runs the same tests against another build (an
+    // earlier one, to see a test fail before its mend).
+    const QString program = qEnvironmentVariableIsEmpty("KVORLAN_CALC_UNDER_TEST")
+        ? QString::fromUtf8(KVORLAN_CALC)
+        : qEnvironmentVariable("KVORLAN_CALC_UNDER_TEST");
+    process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
