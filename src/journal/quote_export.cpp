@@ -1,11 +1,15 @@
 #include "journal/quote_export.h"
 
 #include "core/number_rules.h"
+#include "journal/xlsx_check.h"
 #include "platform/text_file.h"
+#include "settings/message_table.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -16,8 +20,8 @@
 namespace kvorlan {
 namespace {
 
-// What Excel holds in one cell, in characters.
-constexpr qsizetype MaxCellCharacters = 32767;
+// What a spreadsheet cell holds, in UTF-16 units.
+constexpr qsizetype MaxCellUnits = 32767;
 
 enum Column {
     Number,
@@ -40,6 +44,7 @@ enum Column {
     Chart,
     ColumnCount
 };
+static_assert(MsgExportColumnChart - MsgExportColumnNumber + 1 == ColumnCount, "a header message for every column");
 
 ExportCell text(const QString& t)
 {
@@ -93,19 +98,15 @@ QString csvCell(const ExportCell& c)
     return QString();
 }
 
-// At most MaxCellCharacters characters (code points), never half a pair;
-// a line break in a cell is LF.
+// At most MaxCellUnits UTF-16 units, as spreadsheet programs count a cell's
+// length, never half a pair; a line break in a cell is LF.
 QByteArray cellText(QString t)
 {
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (t.size() <= MaxCellCharacters)
+    if (t.size() <= MaxCellUnits)
         return t.toUtf8();
-    qsizetype cut = 0, characters = 0;
-    while (cut < t.size() && characters < MaxCellCharacters) {
-        cut += t[cut].isHighSurrogate() && cut + 1 < t.size() ? 2 : 1;
-        ++characters;
-    }
+    const qsizetype cut = t[MaxCellUnits - 1].isHighSurrogate() ? MaxCellUnits - 1 : MaxCellUnits;
     return t.left(cut).toUtf8();
 }
 
@@ -140,6 +141,22 @@ public:
     // A name that opens the same file, for a library that takes a path.
     QByteArray path() const { return "/proc/self/fd/" + QByteArray::number(fd_); }
 
+    qint64 size() const
+    {
+        const off_t end = ::lseek(fd_, 0, SEEK_END);
+        return end < 0 ? -1 : qint64(end);
+    }
+    // Reads up to size bytes at offset: the count read, -1 on an error.
+    qint64 readAt(qint64 offset, char* buffer, qint64 size) const
+    {
+        for (;;) {
+            const ssize_t n = ::pread(fd_, buffer, size_t(size), off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            return qint64(n);
+        }
+    }
+
     // Copies the whole file into the writer a piece at a time.
     bool copyTo(AtomicFileWriter& out, QString* error) const
     {
@@ -172,22 +189,37 @@ bool writeXlsx(const QString& path, const std::vector<const QuoteListRow*>& rows
 {
     const MemoryFile memory;
     if (!memory.valid()) {
-        *error = QStringLiteral("книга XLSX не создана: %1").arg(writeErrorText(memory.error()));
+        *error = msg(MsgXlsxNotCreated).arg(writeErrorText(memory.error()));
         return false;
     }
     // The library's own scratch files (removed as soon as they are opened)
-    // go where the user's temporary files go.
-    QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    // go where the user's temporary files go. The library does not check its
+    // writes to them, and this version cannot keep them in memory: a full
+    // temporary folder leaves parts empty or cut short while the library
+    // reports success. So the finished book is read back whole below before
+    // it may replace anything.
+    const QString tempPath = QDir::tempPath();
+    QByteArray tmpdir = QFile::encodeName(tempPath);
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE; // rows go out in order; memory stays small for any count
     options.tmpdir = tmpdir.data();
     Workbook wb;
+    errno = 0;
     wb.book = workbook_new_opt(memory.path().constData(), &options);
     if (!wb.book) {
-        *error = QStringLiteral("книга XLSX не создана");
+        *error = msg(MsgXlsxNotCreated).arg(writeErrorText(errno != 0 ? errno : ENOMEM));
         return false;
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(wb.book, "Журнал");
+    // A sheet's name holds at most 31 characters, none of []:*?/\ .
+    QString sheetName = msg(MsgExportSheetName).left(31);
+    sheetName.remove(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]")));
+    if (sheetName.trimmed().isEmpty())
+        sheetName = QStringLiteral("Sheet1");
+    lxw_worksheet* sheet = workbook_add_worksheet(wb.book, sheetName.toUtf8().constData());
+    if (!sheet) {
+        *error = msg(MsgXlsxNotCreated).arg(QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+        return false;
+    }
     lxw_format* header = workbook_add_format(wb.book);
     format_set_bold(header);
     format_set_bottom(header, LXW_BORDER_THIN);
@@ -211,7 +243,7 @@ bool writeXlsx(const QString& path, const std::vector<const QuoteListRow*>& rows
             f = date;
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], f);
     }
-    const QStringList& headers = exportHeaders();
+    const QStringList headers = exportHeaders();
     for (int c = 0; c < ColumnCount; ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), headers[c].toUtf8().constData(), header);
     // Room for the headers that wrap ("Длина, мм" in a narrow column):
@@ -222,10 +254,11 @@ bool writeXlsx(const QString& path, const std::vector<const QuoteListRow*>& rows
     worksheet_autofilter(sheet, 0, 0, lxw_row_t(rows.size()), ColumnCount - 1);
 
     lxw_error result = LXW_NO_ERROR;
+    qint64 cellsWritten = ColumnCount; // the header
     for (size_t r = 0; r < rows.size() && result == LXW_NO_ERROR; ++r) {
         if ((r & 255) == 0) {
             if (cancel && cancel->load(std::memory_order_relaxed)) {
-                *error = QStringLiteral("экспорт прерван");
+                *error = msg(MsgExportCancelled);
                 return false;
             }
             if (progress)
@@ -236,6 +269,8 @@ bool writeXlsx(const QString& path, const std::vector<const QuoteListRow*>& rows
         for (int c = 0; c < ColumnCount && result == LXW_NO_ERROR; ++c) {
             const ExportCell& cell = cells[size_t(c)];
             const lxw_col_t col = lxw_col_t(c);
+            if (cell.kind != ExportCell::Empty)
+                ++cellsWritten;
             switch (cell.kind) {
             case ExportCell::Empty:
                 break;
@@ -266,7 +301,19 @@ bool writeXlsx(const QString& path, const std::vector<const QuoteListRow*>& rows
         return false;
     }
     if (cancel && cancel->load()) {
-        *error = QStringLiteral("экспорт прерван");
+        *error = msg(MsgExportCancelled);
+        return false;
+    }
+    const XlsxContents expected { QStringLiteral("xl/worksheets/sheet1.xml"), qint64(rows.size()) + 1, cellsWritten };
+    const qint64 size = memory.size();
+    const std::optional<XlsxFault> fault = size < 0
+        ? XlsxFault { QString(), QStringLiteral("cannot be read back") }
+        : checkXlsxBook([&memory](qint64 offset, char* buffer, qint64 n) { return memory.readAt(offset, buffer, n); },
+            size, expected);
+    if (fault) {
+        const QString where = fault->part.isEmpty() ? QStringLiteral("zip") : fault->part;
+        *error = msg(MsgXlsxIncomplete)
+                     .arg(where + QStringLiteral(": ") + fault->detail, QDir::toNativeSeparators(tempPath));
         return false;
     }
     if (progress)
@@ -287,28 +334,11 @@ bool writeXlsx(const QString& path, const std::vector<const QuoteListRow*>& rows
 
 } // namespace
 
-const QStringList& exportHeaders()
+QStringList exportHeaders()
 {
-    static const QStringList headers = {
-        QStringLiteral("№"),
-        QStringLiteral("Дата"),
-        QStringLiteral("Заказчик"),
-        QStringLiteral("Примечание"),
-        QStringLiteral("Вид изделия"),
-        QStringLiteral("Длина, мм"),
-        QStringLiteral("Ширина, мм"),
-        QStringLiteral("Высота, мм"),
-        QStringLiteral("Профиль"),
-        QStringLiteral("Марка"),
-        QStringLiteral("Слои"),
-        QStringLiteral("Рулон"),
-        QStringLiteral("Тираж, шт"),
-        QStringLiteral("Цена за шт."),
-        QStringLiteral("Сумма заказа"),
-        QStringLiteral("Адрес доставки"),
-        QStringLiteral("Город"),
-        QStringLiteral("№ техкарты"),
-    };
+    QStringList headers;
+    for (int m = MsgExportColumnNumber; m <= MsgExportColumnChart; ++m)
+        headers << msg(m);
     return headers;
 }
 
@@ -347,11 +377,16 @@ std::vector<ExportCell> exportCells(const QuoteListRow& row, const QStringList& 
 
 QString csvField(const QString& value)
 {
+    // What a spreadsheet program may read as the start of a formula, the
+    // full-width forms of the signs included, and the blanks it may skip
+    // before one.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r\n \uFF1D\uFF0B\uFF0D\uFF20");
     QString t = value;
-    if (!t.isEmpty() && QStringLiteral("=+-@\t\r").contains(t.front()))
+    if (!t.isEmpty() && formulaStarts.contains(t.front()))
         t.prepend(QLatin1Char('\''));
-    if (!t.contains(QLatin1Char(';')) && !t.contains(QLatin1Char('"')) && !t.contains(QLatin1Char('\r'))
-        && !t.contains(QLatin1Char('\n')))
+    // Quoted for a reader that takes ',' for the separator as well.
+    static const QString special = QStringLiteral(";,\"\r\n");
+    if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return special.contains(c); }))
         return t;
     t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + t + QLatin1Char('"');
@@ -391,12 +426,12 @@ bool exportQuotes(ExportFormat format, const QString& path, const std::vector<co
         const QByteArray csv = quotesCsv(rows, kindNames);
         ok = !(cancel && cancel->load()) && writeFileAtomically(path, csv, &reason);
         if (cancel && cancel->load())
-            reason = QStringLiteral("экспорт прерван");
+            reason = msg(MsgExportCancelled);
         if (ok && progress)
             progress(qsizetype(rows.size()));
     }
     if (!ok && error)
-        *error = QStringLiteral("Файл «%1» не записан: %2").arg(QDir::toNativeSeparators(path), reason);
+        *error = msg(MsgExportFileNotWritten).arg(QDir::toNativeSeparators(path), reason);
     return ok;
 }
 

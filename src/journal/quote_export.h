@@ -27,17 +27,18 @@ struct ExportCell {
     qint64 ms = 0;
 };
 
-// The header row.
-const QStringList& exportHeaders();
+// The header row, in the interface's language.
+QStringList exportHeaders();
 
 // The cells of a row. kindNames are the kind list's texts (sheet, roll, box)
 // followed by the text shown with no kind chosen.
 std::vector<ExportCell> exportCells(const QuoteListRow& row, const QStringList& kindNames);
 
-// A field of a CSV line: quoted when it holds ';', '"', CR or LF, with '"'
-// doubled. A text starting with '=', '+', '-', '@', TAB or CR is written
-// with an apostrophe in front, so that no spreadsheet program takes a
-// customer's or a note's text for a formula.
+// A field of a CSV line: quoted when it holds ';', ',', '"', CR or LF, with
+// '"' doubled. A text starting with '=', '+', '-', '@' (or their full-width
+// forms), TAB, CR, LF or a space is written with an apostrophe in front, so
+// that no spreadsheet program takes a customer's or a note's text for a
+// formula.
 QString csvField(const QString& text);
 // The whole CSV file.
 QByteArray quotesCsv(const std::vector<const QuoteListRow*>& rows, const QStringList& kindNames);
@@ -47,7 +48,7 @@ QByteArray quotesCsv(const std::vector<const QuoteListRow*>& rows, const QString
 // no part of the new one behind (the XLSX is built in memory; a temporary
 // file a killed export left beside the file goes with the next export to it).
 // Cells longer than a spreadsheet cell may hold (32 767
-// characters) are cut there in XLSX. progress is called with the rows done;
+// UTF-16 units) are cut there in XLSX. progress is called with the rows done;
 // cancel stops the export, leaving any old file as it was. False with the
 // reason in error when nothing was written.
 bool exportQuotes(ExportFormat format, const QString& path, const std::vector<const QuoteListRow*>& rows,

@@ -63,6 +63,73 @@ const QRegularExpression& sizeSign()
     return re;
 }
 
+// A size typed at the end of the search, its last sign not yet followed by
+// a digit ("300x").
+const QRegularExpression& openSizeSign()
+{
+    static const QRegularExpression re(QStringLiteral("(\\d)\\s*[x\\x{0445}*\\x{00d7}]\\s*$"));
+    return re;
+}
+
+// A search word: a size ("300×200") is matched against the quote's
+// dimensions from the length on, any other word anywhere in its texts.
+struct SearchWord {
+    QString text;
+    int count = 0; // dimensions given; 0: not a size
+    bool open = false; // ends in × (more dimensions to come)
+    std::array<std::int32_t, 3> dims {};
+};
+
+SearchWord searchWord(const QString& word)
+{
+    SearchWord w { word };
+    QStringList parts = word.split(QChar(0x00d7));
+    if (parts.size() < 2)
+        return w;
+    if (parts.back().isEmpty()) {
+        w.open = true;
+        parts.removeLast();
+    }
+    if (parts.size() > 3 || (parts.size() == 3 && w.open))
+        return w;
+    std::array<std::int32_t, 3> dims {};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& p = parts[i];
+        if (p.isEmpty() || p.size() > 9 || !std::all_of(p.cbegin(), p.cend(), [](QChar c) { return c.isDigit(); }))
+            return w;
+        dims[size_t(i)] = std::int32_t(p.toInt());
+    }
+    w.dims = dims;
+    w.count = int(parts.size());
+    return w;
+}
+
+bool matches(const QuoteListRow& row, QStringView searchText, const SearchWord& word)
+{
+    if (word.count == 0)
+        return searchText.contains(word.text);
+    const int rowDims = row.isRoll() ? 0 : row.isSheet() ? 2 : 3;
+    if (rowDims < word.count + (word.open ? 1 : 0))
+        return false;
+    const std::int32_t dims[3] = { row.length, row.width, row.height };
+    for (int i = 0; i < word.count; ++i)
+        if (dims[i] != word.dims[size_t(i)])
+            return false;
+    return true;
+}
+
+// Whether every row the new word finds is among those the old one found, so
+// that only those need another look.
+bool narrows(const SearchWord& old, const SearchWord& now)
+{
+    if (old.text == now.text)
+        return true;
+    if (old.count == 0 && now.count == 0)
+        return now.text.contains(old.text);
+    // "300×" then "300×200": the given dimensions stay and one is added.
+    return old.count > 0 && now.count > 0 && old.open && now.text.startsWith(old.text);
+}
+
 } // namespace
 
 // ---- rows -------------------------------------------------------------------
@@ -163,6 +230,7 @@ QStringList filterWords(const QString& text)
 {
     QString t = text.toLower();
     t.replace(sizeSign(), QStringLiteral("\\1\u00d7"));
+    t.replace(openSizeSign(), QStringLiteral("\\1\u00d7"));
     return t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
@@ -297,14 +365,17 @@ void QuoteList::apply()
         toMs = QDateTime(filter_.to->addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
 
     const QStringList words = filterWords(filter_.text);
+    std::vector<SearchWord> searchWords;
+    for (const QString& w : words)
+        searchWords.push_back(searchWord(w));
 
     // Typing on in a word, or another word, only narrows what matched before:
     // then only those rows are looked at again.
-    bool narrows = matchValid_ && fromMs == matchFrom_ && toMs == matchTo_ && words.size() >= matchWords_.size();
-    for (qsizetype w = 0; narrows && w < matchWords_.size(); ++w)
-        narrows = words[w].contains(matchWords_[w]);
-    if (!narrows || words != matchWords_) {
-        if (!narrows)
+    bool narrowed = matchValid_ && fromMs == matchFrom_ && toMs == matchTo_ && words.size() >= matchWords_.size();
+    for (qsizetype w = 0; narrowed && w < matchWords_.size(); ++w)
+        narrowed = narrows(searchWord(matchWords_[w]), searchWords[size_t(w)]);
+    if (!narrowed || words != matchWords_) {
+        if (!narrowed)
             match_.assign(n, 1);
         for (size_t i = 0; i < n; ++i) {
             if (!match_[i])
@@ -312,7 +383,8 @@ void QuoteList::apply()
             const QuoteListRow& r = rows_[i];
             const QStringView text(r.searchText());
             match_[i] = !removed_[i] && r.createdMs >= fromMs && r.createdMs < toMs
-                && std::all_of(words.begin(), words.end(), [text](const QString& w) { return text.contains(w); });
+                && std::all_of(searchWords.begin(), searchWords.end(),
+                    [&r, text](const SearchWord& w) { return matches(r, text, w); });
         }
         matchValid_ = true;
         matchWords_ = words;

@@ -93,7 +93,9 @@ inline constexpr int QuoteColumnCount = int(QuoteColumn::Count);
 
 struct QuoteFilter {
     // Words that must all appear in customer, note, address, city, size or
-    // chart number, in any letter case.
+    // chart number, in any letter case. A size word matches the dimensions
+    // from the length on: 300×200 finds 300 × 200 and 300 × 200 × 150, never
+    // 400 × 300 × 200; 300× finds every length of 300.
     QString text;
     // Local calendar days, both inclusive.
     std::optional<QDate> from, to;
@@ -101,7 +103,8 @@ struct QuoteFilter {
 };
 
 // The search words of a filter text: lower case, split at blanks, and a size
-// typed as 300x200, 300х200, 300*200 or 300 × 200 written as 300×200.
+// typed as 300x200, 300х200, 300*200 or 300 × 200 written as 300×200 (and a
+// sign after the last number typed so far, "300x", as 300×).
 QStringList filterWords(const QString& text);
 
 class QuoteList {

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace kvorlan {
@@ -145,6 +147,58 @@ TEST(JournalCommand, AnExportThatCannotBeWrittenLeavesTheOldFile)
         EXPECT_EQ(disk.files(), QStringList { QFileInfo(path).fileName() });
         disk.makeRoom();
         ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// The temporary folder is full: the export says so and the user's file stays.
+TEST(JournalCommand, AnXlsxExportWithAFullTemporaryFolderLeavesTheOldFile)
+{
+    ASSERT_EQ(runCalc(args({ "cost", "type=2", "--journal" })).exitCode, 0);
+    test::SmallDisk temporary(256 * 1024);
+    if (!temporary.mounted())
+        GTEST_SKIP() << temporary.skipReason().toStdString();
+    const QString path = QDir(test::fakePlatform().currentDir).filePath(QStringLiteral("quotes.xlsx"));
+    const QByteArray old("the spreadsheet sent last week");
+    ASSERT_TRUE(writeFileAtomically(path, old));
+    temporary.fill();
+    const auto run = runCalc(args({ "journal", "export", "--xlsx", "quotes.xlsx" }),
+        test::CalcOptions { QString(), QString(), { { QStringLiteral("TMPDIR"), temporary.path() } } });
+    EXPECT_EQ(run.exitCode, 1);
+    const QString said = QString::fromUtf8(run.standardError);
+    EXPECT_TRUE(said.contains(QStringLiteral("quotes.xlsx")) && said.contains(temporary.path())) << said.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+}
+
+// Standard output on a full disk: every subcommand says so and exits 1, and
+// a quote that went into the journal all the same is named by its number.
+TEST(JournalCommand, AnAnswerStandardOutputRefusesIsAFailure)
+{
+    const test::CalcOptions full { QString(), QStringLiteral("/dev/full"), {} };
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    auto run = runCalc(args({ "cost", "type=2", "--journal" }), full);
+    EXPECT_EQ(run.exitCode, 1);
+    QString said = QString::fromUtf8(run.standardError);
+    EXPECT_TRUE(said.contains(QStringLiteral("standard output")) && said.contains(noSpace)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("journal under No. 1"))) << said.toStdString();
+    EXPECT_EQ(jsonLines(runCalc(args({ "journal", "list" })).standardOutput).size(), 1);
+
+    const QStringList commands[] = {
+        args({ "cost", "length=abc" }), // a calculation that stops prints its message too
+        args({ "pallet" }),
+        args({ "packing" }),
+        args({ "journal", "list" }),
+        args({ "journal", "export", "--csv", "quotes.csv" }),
+        args({ "--help" }),
+        args({ "--version" }),
+    };
+    for (const QStringList& command : commands) {
+        run = runCalc(command, full);
+        said = QString::fromUtf8(run.standardError);
+        EXPECT_EQ(run.exitCode, 1) << command.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("standard output")) && said.contains(noSpace))
+            << command.join(QLatin1Char(' ')).toStdString() << ": " << said.toStdString();
     }
 }
 

@@ -112,6 +112,14 @@ TEST(QuoteExport, CsvFieldsAreQuotedAsRfc4180Says)
         { QStringLiteral("=1+2"), QStringLiteral("'=1+2") },
         { QStringLiteral("+7 900"), QStringLiteral("'+7 900") },
         { QStringLiteral("@cmd;x"), QStringLiteral("\"'@cmd;x\"") },
+        { QStringLiteral("Тверь, склад"), QStringLiteral("\"Тверь, склад\"") }, // a reader splitting at ','
+        { QStringLiteral(" =1+2"), QStringLiteral("' =1+2") }, // a blank a spreadsheet skips
+        { QStringLiteral("\n=1+2"), QStringLiteral("\"'\n=1+2\"") },
+        { QStringLiteral("\uFF1D1+2"), QStringLiteral("'\uFF1D1+2") }, // full-width signs
+        { QStringLiteral("\uFF0B7 900"), QStringLiteral("'\uFF0B7 900") },
+        { QStringLiteral("\uFF0D1"), QStringLiteral("'\uFF0D1") },
+        { QStringLiteral("\uFF20cmd"), QStringLiteral("'\uFF20cmd") },
+        { QStringLiteral("1=1"), QStringLiteral("1=1") },
         { QString(), QString() },
     };
     for (const auto& [text, field] : cases)
@@ -219,6 +227,44 @@ TEST(QuoteExport, XlsxHasNumberCellsAFrozenHeaderAndCyrillicIntact)
     EXPECT_EQ(cell(3, 11)[1].toString(), QStringLiteral("125 гр, 50 м"));
 }
 
+// A spreadsheet program counts a cell's length in UTF-16 units: a text of
+// emoji is cut at 32 767 of them, never within a pair.
+TEST(QuoteExport, XlsxTextIsCutAtTheUnitsASpreadsheetCellHolds)
+{
+    const QString python = pythonWith(QStringLiteral("openpyxl"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-openpyxl is not installed (scripts/install-deps.sh installs it): XLSX not read back";
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString notes[] = {
+        emoji.repeated(20000), // the pair would straddle the end: one unit short
+        QStringLiteral("a") + emoji.repeated(20000), // the end falls between pairs
+        QString(40000, QChar(0x0416)),
+    };
+    std::vector<QuoteListRow> rows;
+    for (const QString& note : notes) {
+        Quote q;
+        q.id = qint64(rows.size()) + 1;
+        q.note = note;
+        rows.push_back(quoteListRow(q));
+    }
+    const QString path = QDir(fakePlatform().currentDir).filePath(QStringLiteral("long.xlsx"));
+    QString error;
+    ASSERT_TRUE(exportQuotes(ExportFormat::Xlsx, path, pointers(rows), kindNames(), &error)) << error.toStdString();
+    const QJsonArray notesRead = runPython(python,
+        QStringLiteral("import json, sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "print(json.dumps([ws.cell(row=r, column=4).value for r in range(2, 5)]))\n"),
+        path)
+                                     .array();
+    ASSERT_EQ(notesRead.size(), 3);
+    const qsizetype units[] = { 32766, 32767, 32767 };
+    for (int i = 0; i < 3; ++i) {
+        const QString read = notesRead[i].toString();
+        EXPECT_EQ(read.size(), units[i]) << i;
+        EXPECT_EQ(read, notes[i].left(units[i])) << i;
+    }
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -312,6 +358,77 @@ TEST(QuoteExport, OnAFullDiskTheOldFileStays)
         EXPECT_TRUE(exportQuotes(format, path, pointers(rows), kindNames(), &error)) << error.toStdString();
         EXPECT_GT(QFileInfo(path).size(), 1000);
         ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// The spreadsheet library writes every part through scratch files in the
+// temporary folder and does not check those writes. With that folder full,
+// or nearly so, a book with empty or cut parts must never replace the
+// user's file, and a book that is written must hold every row.
+TEST(QuoteExport, AFullTemporaryFolderNeverLeavesABrokenBook)
+{
+    test::SmallDisk temporary(256 * 1024);
+    if (!temporary.mounted())
+        GTEST_SKIP() << temporary.skipReason().toStdString();
+    const QString python = pythonWith(QStringLiteral("openpyxl"));
+    std::vector<QuoteListRow> rows;
+    const std::vector<QuoteListRow> samples = sampleRows();
+    for (int i = 0; i < 60; ++i) {
+        rows.push_back(samples[size_t(i % 2)]);
+        rows.back().id = i + 1;
+    }
+    const QDir dir(fakePlatform().currentDir);
+    const QString path = dir.filePath(QStringLiteral("quotes.xlsx"));
+    const QByteArray oldTmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    QStringList written;
+    bool fullFailed = false, roomyWritten = false;
+    for (int freePages : { 0, 1, 2, 4, 8, 16, 24, 32, 40, 48, -1 }) {
+        const std::string what = "free pages: " + std::to_string(freePages);
+        ASSERT_TRUE(writeFileAtomically(path, kOldExport));
+        if (freePages >= 0) {
+            const QString spacer = temporary.filePath(QStringLiteral("spacer"));
+            ASSERT_TRUE(writeFileAtomically(spacer, QByteArray(freePages * 4096, 'x')));
+            temporary.fill();
+            ASSERT_TRUE(QFile::remove(spacer));
+        }
+        QString error;
+        const bool ok = exportQuotes(ExportFormat::Xlsx, path, pointers(rows), kindNames(), &error);
+        if (ok) {
+            const QString kept = dir.filePath(QStringLiteral("written-%1.xlsx").arg(freePages));
+            ASSERT_TRUE(QFile::copy(path, kept));
+            written << kept;
+        } else {
+            EXPECT_EQ(readAll(path), kOldExport) << what;
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << what << ": " << error.toStdString();
+            EXPECT_TRUE(error.contains(temporary.path())) << what << ": " << error.toStdString();
+        }
+        EXPECT_EQ(dir.entryList({ QStringLiteral("quotes.xlsx*") }, QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("quotes.xlsx") })
+            << what;
+        if (freePages == 0)
+            fullFailed = !ok;
+        if (freePages < 0)
+            roomyWritten = ok;
+        temporary.makeRoom();
+    }
+    if (oldTmpdir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmpdir);
+    EXPECT_TRUE(fullFailed);
+    EXPECT_TRUE(roomyWritten);
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-openpyxl is not installed: the written books not read back";
+    for (const QString& book : written) {
+        const QJsonArray ids = runPython(python,
+            QStringLiteral("import json, sys, openpyxl\n"
+                           "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                           "print(json.dumps([r[0].value for r in ws.iter_rows(min_row=2)]))\n"),
+            book)
+                                   .array();
+        ASSERT_EQ(ids.size(), 60) << book.toStdString();
+        EXPECT_EQ(ids[59].toInt(), 60) << book.toStdString();
     }
 }
 

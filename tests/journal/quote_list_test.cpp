@@ -81,6 +81,7 @@ TEST(QuoteFilterWords, SizesAreWrittenOneWayAndLettersInLowerCase)
         { "300 × 200", { QStringLiteral("300×200") } },
         { "  Ромашка   ТВЕРЬ ", { QStringLiteral("ромашка"), QStringLiteral("тверь") } },
         { "x200 box", { QStringLiteral("x200"), QStringLiteral("box") } },
+        { "ромашка 300 x", { QStringLiteral("ромашка"), QStringLiteral("300×") } }, // still typing
         { "", {} },
     };
     for (const auto& [text, words] : cases)
@@ -103,7 +104,7 @@ TEST_F(QuoteListTest, TheSearchLooksInEveryTextTheEstimatorRemembers)
         { "тк-17", { 1 } }, // chart number
         { "300x200", { 5, 1 } }, // the size of boxes (not the roll's fields)
         { "1000х700", { 2 } }, // a sheet's size
-        { "200×100", { 1 } },
+        { "300×200×100", { 1 } },
         { "300", { 5, 4, 1 } }, // sizes and the chart number "тк-300"
         { "нет такого", {} },
     };
@@ -111,6 +112,44 @@ TEST_F(QuoteListTest, TheSearchLooksInEveryTextTheEstimatorRemembers)
         list.setFilter({ QString::fromUtf8(text), std::nullopt, std::nullopt });
         EXPECT_EQ(shownIds(list), ids) << text;
     }
+}
+
+// A size is read from the length on, whole dimensions only, and typing it
+// one key at a time ends where typing it at once does.
+TEST(QuoteListSizes, ASizeMatchesTheDimensionsFromTheLength)
+{
+    const auto box = [](qint64 id, const char* l, const char* w, const char* h) {
+        return rowOf({ id, at(1, 9), QStringLiteral("ООО"), 2, QString::fromLatin1(l), QString::fromLatin1(w),
+            QString::fromLatin1(h) });
+    };
+    QuoteList list { std::vector<QuoteListRow> {
+        box(1, "300", "200", "150"),
+        box(2, "400", "300", "200"),
+        box(3, "300", "2000", "100"),
+        rowOf({ 4, at(1, 9), QStringLiteral("ООО"), 0, QStringLiteral("300"), QStringLiteral("200"),
+            QStringLiteral("0") }), // a sheet
+        box(5, "1300", "200", "150"),
+        box(6, "300", "200", "1500"),
+    } };
+    const std::pair<const char*, QList<qint64>> cases[] = {
+        { "300x200", { 6, 4, 1 } }, { "300x200x150", { 1 } }, { "300x200x15", {} }, { "300x20", {} },
+        { "300x", { 6, 4, 3, 1 } }, { "200x150", {} }, // the width and height are not a size from the length
+        { "300x200x", { 6, 1 } }, // the sheet has no height
+        { "300", { 6, 5, 4, 3, 2, 1 } }, // a plain number is still found anywhere
+    };
+    for (const auto& [text, ids] : cases) {
+        list.setFilter({});
+        list.setFilter({ QString::fromUtf8(text), std::nullopt, std::nullopt });
+        EXPECT_EQ(shownIds(list), ids) << text;
+    }
+    list.setFilter({});
+    const QString typed = QStringLiteral("1300x200x150");
+    for (qsizetype n = 1; n <= typed.size(); ++n)
+        list.setFilter({ typed.left(n), std::nullopt, std::nullopt });
+    EXPECT_EQ(shownIds(list), QList<qint64> { 5 });
+    for (qsizetype n = 1; n <= typed.size() - 1; ++n)
+        list.setFilter({ typed.mid(1, n), std::nullopt, std::nullopt });
+    EXPECT_EQ(shownIds(list), QList<qint64> { 1 });
 }
 
 TEST_F(QuoteListTest, TheDateRangeTakesWholeLocalDays)

@@ -13,15 +13,30 @@ namespace kvorlan::test {
 
 CalcRun runCalc(const QStringList& arguments, const QString& workingDirectory)
 {
+    return runCalc(arguments, CalcOptions { workingDirectory, QString(), {} });
+}
+
+CalcRun runCalc(const QStringList& arguments, const CalcOptions& options)
+{
     CalcRun run;
     QProcess process;
-    process.setWorkingDirectory(workingDirectory.isEmpty() ? fakePlatform().currentDir : workingDirectory);
+    process.setWorkingDirectory(
+        options.workingDirectory.isEmpty() ? fakePlatform().currentDir : options.workingDirectory);
+    if (!options.standardOutputFile.isEmpty())
+        process.setStandardOutputFile(options.standardOutputFile);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // As a script run by root or by a service finds it: no runtime directory.
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    for (const auto& [name, value] : options.environment)
+        env.insert(name, value);
     process.setProcessEnvironment(env);
-    process.start(QString::fromUtf8(KVORLAN_CALC), arguments);
+    // KVORLAN_CALC_UNDER_TEST runs the same tests against another build (an
+    // earlier one, to see a test fail before its mend).
+    const QString program = qEnvironmentVariableIsEmpty("KVORLAN_CALC_UNDER_TEST")
+        ? QString::fromUtf8(KVORLAN_CALC)
+        : qEnvironmentVariable("KVORLAN_CALC_UNDER_TEST");
+    process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QStringList>
+#include <utility>
 
 namespace kvorlan::test {
 
@@ -15,5 +17,12 @@ struct CalcRun {
 
 // workingDirectory empty: the fake platform's current directory.
 CalcRun runCalc(const QStringList& arguments, const QString& workingDirectory = QString());
+
+struct CalcOptions {
+    QString workingDirectory; // empty: the fake platform's current directory
+    QString standardOutputFile; // empty: standard output is read into the run
+    QList<std::pair<QString, QString>> environment; // set on top of the test's own
+};
+CalcRun runCalc(const QStringList& arguments, const CalcOptions& options);
 
 } // namespace kvorlan::test

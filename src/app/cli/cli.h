@@ -18,7 +18,16 @@ struct UsageError : std::runtime_error {
 // Splits NAME=VALUE; throws UsageError for an argument without '='.
 std::pair<QString, QString> splitAssignment(const QString& argument);
 
-// Writes the object as one line of UTF-8 JSON to standard output.
+// Standard output refused what the command printed (a full disk, a closed
+// file): exit status 1 with the reason on standard error.
+struct OutputError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the bytes to standard output and flushes them; throws OutputError
+// when the system takes less than all of them.
+void printOut(const QByteArray& bytes);
+// Writes the object as one line of UTF-8 JSON to standard output (printOut).
 void printJson(const QJsonObject& object);
 QJsonValue textOrNull(const std::optional<QString>& text);
 

@@ -1,7 +1,9 @@
 #include "app/cli/cli.h"
 
 #include <QJsonDocument>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace kvorlan::cli {
 
@@ -10,16 +12,23 @@ std::pair<QString, QString> splitAssignment(const QString& argument)
     const qsizetype eq = argument.indexOf(u'=');
     if (eq <= 0)
         throw UsageError("expected NAME=VALUE, got \"" + argument.toStdString() + "\"");
-    return {argument.left(eq), argument.mid(eq + 1)};
+    return { argument.left(eq), argument.mid(eq + 1) };
 }
 
-void printJson(const QJsonObject& object)
+void printOut(const QByteArray& bytes)
 {
-    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    errno = 0;
+    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    // A short write leaves the rest in the buffer; the flush says what became of it.
+    if (written == size_t(bytes.size()) && std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return;
+    const int code = errno;
+    std::clearerr(stdout);
+    throw OutputError(std::string("cannot write to standard output: ")
+        + (code != 0 ? std::strerror(code) : "the output was cut short"));
 }
+
+void printJson(const QJsonObject& object) { printOut(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n'); }
 
 QJsonValue textOrNull(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(); }
 

@@ -291,7 +291,17 @@ bool printCostJson(const CostResults& results, const SettingsOption& settings, c
         out[QStringLiteral("strength")] = strengthJson(r);
         out[QStringLiteral("strengthMessage")] = textOrNull(r.message);
     }
-    printJson(out);
+    try {
+        printJson(out);
+    } catch (const OutputError& e) {
+        if (journalError)
+            std::fprintf(stderr, "%s\n", journalError->toUtf8().constData());
+        // The quote is in the journal all the same: its number must not be lost.
+        if (const QJsonValue id = out.value(QStringLiteral("journalId")); id.isDouble())
+            throw OutputError(std::string(e.what()) + "; the calculation was saved in the journal under No. "
+                + std::to_string(id.toInteger()));
+        throw;
+    }
     if (journalError)
         std::fprintf(stderr, "%s\n", journalError->toUtf8().constData());
     return !journalError;

@@ -47,19 +47,26 @@ bool draws(int argc, char** argv)
     return false;
 }
 
+// Prints a text that is the whole answer: 0, or 1 when standard output refuses it.
+int print(const QByteArray& text)
+{
+    try {
+        kvorlan::cli::printOut(text);
+        return 0;
+    } catch (const kvorlan::cli::OutputError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("kvorlan-calc %s\n", QString::fromUtf16(kvorlan::ProgramVersion).toUtf8().constData());
-        return 0;
-    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return print(QByteArray(kUsage) + kHelp);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return print("kvorlan-calc " + QString::fromUtf16(kvorlan::ProgramVersion).toUtf8() + '\n');
     std::unique_ptr<QTemporaryDir> runtimeDirectory;
     std::unique_ptr<QCoreApplication> app;
     if (draws(argc, argv)) {
@@ -98,8 +105,13 @@ int main(int argc, char** argv)
     } catch (const kvorlan::cli::UsageError& e) {
         std::fprintf(stderr, "%s\n%s", e.what(), kUsage);
         return 2;
+    } catch (const kvorlan::cli::OutputError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     } catch (const kvorlan::Failure& f) {
-        std::fprintf(stdout, "%s: %s\n", f.kind().toUtf8().constData(), f.message().toUtf8().constData());
+        const QByteArray text = f.kind().toUtf8() + ": " + f.message().toUtf8() + '\n';
+        if (print(text) != 0)
+            std::fputs(text.constData(), stderr);
         return 1;
     }
 }

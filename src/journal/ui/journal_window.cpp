@@ -2,6 +2,7 @@
 
 #include "costing/board_choices.h"
 #include "platform/platform.h"
+#include "settings/counted_text.h"
 #include "settings/message_table.h"
 #include "ui_journal_window.h"
 
@@ -53,6 +54,10 @@ JournalWindow::JournalWindow(QuoteJournal& journal, QWidget* parent)
     recoverButton_->hide();
     ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->CloseButton), recoverButton_);
     connect(recoverButton_, &QPushButton::clicked, this, &JournalWindow::saveRecoveredCopy);
+    // A note takes the room between the count and the buttons, and keeps to
+    // one line while it fits there.
+    ui_->StatusRow->setStretchFactor(ui_->StatusLabel, 1);
+    ui_->StatusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui_->FromDate->setDate(QDate::currentDate().addMonths(-1));
     ui_->ToDate->setDate(QDate::currentDate());
 
@@ -294,7 +299,7 @@ void JournalWindow::duplicateCurrent()
     }
     addQuote(*quote);
     select({ quote->id }, quote->id);
-    showStatus(QStringLiteral("Копия сохранена под № %1").arg(quote->id));
+    showStatus(msg(MsgJournalCopySaved).arg(quote->id));
 }
 
 void JournalWindow::deleteSelected()
@@ -302,7 +307,7 @@ void JournalWindow::deleteSelected()
     const QList<qint64> ids = selectedIds();
     if (ids.isEmpty() || !journal_.canSave())
         return;
-    if (!platform().askYesNo(QStringLiteral("Удалить из журнала расчетов: %1?").arg(count(ids.size()))))
+    if (!platform().askYesNo(countedText(msg(MsgJournalDeleteQuestion), ids.size(), count(ids.size()))))
         return;
     std::vector<Quote> removed;
     QString error;
@@ -315,7 +320,7 @@ void JournalWindow::deleteSelected()
         removedIds << q.id;
     undo_.push_back(std::move(removed));
     model_.setRemoved(removedIds, true);
-    showStatus(QStringLiteral("Удалено: %1. Пока окно открыто, их можно вернуть.").arg(count(removedIds.size())));
+    showStatus(countedText(msg(MsgJournalDeleted), removedIds.size(), count(removedIds.size())));
     updateCount();
 }
 
@@ -338,7 +343,7 @@ void JournalWindow::undoDelete()
         if (!model_.list().contains(q.id))
             model_.add(quoteListRow(q));
     select(ids, ids.isEmpty() ? 0 : ids.front());
-    showStatus(QStringLiteral("Возвращено: %1").arg(count(ids.size())));
+    showStatus(countedText(msg(MsgJournalRestored), ids.size(), count(ids.size())));
     updateCount();
 }
 
@@ -358,12 +363,12 @@ void JournalWindow::exportList(ExportFormat format)
             rows.push_back(model_.list().row(i));
     }
     if (rows.empty()) {
-        showStatus(QStringLiteral("Нечего выгружать: список пуст или ничего не выбрано"));
+        showStatus(msg(MsgJournalNothingToExport));
         return;
     }
     const bool xlsx = format == ExportFormat::Xlsx;
     const QString extension = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
-    const QString suggested = lastExportName_.isEmpty() ? QStringLiteral("Журнал") + extension
+    const QString suggested = lastExportName_.isEmpty() ? msg(MsgExportSheetName) + extension
                                                         : QFileInfo(lastExportName_).completeBaseName() + extension;
     std::optional<QString> name
         = platform().askSaveFileName(suggested, xlsx ? QStringLiteral("XLSX (*.xlsx)") : QStringLiteral("CSV (*.csv)"));
@@ -393,11 +398,11 @@ void JournalWindow::exportList(ExportFormat format)
                   QMetaObject::invokeMethod(
                       this, [this, done] { ui_->ExportProgress->setValue(int(done)); }, Qt::QueuedConnection);
               });
-        const QString text = written
-            ? QStringLiteral("Выгружено расчетов: %1 в «%2»").arg(count(total), QDir::toNativeSeparators(path))
-            : error;
+        const QString text
+            = written ? msg(MsgJournalExported).arg(count(total), QDir::toNativeSeparators(path)) : error;
+        const bool cancelled = !written && cancel->load();
         QMetaObject::invokeMethod(
-            this, [this, written, text] { exportDone(written, text); }, Qt::QueuedConnection);
+            this, [this, written, text, cancelled] { exportDone(written, text, cancelled); }, Qt::QueuedConnection);
     }));
     exporter_->start();
     updateActions();
@@ -409,7 +414,7 @@ void JournalWindow::cancelExport()
         exportCancel_->store(true);
 }
 
-void JournalWindow::exportDone(bool written, const QString& text)
+void JournalWindow::exportDone(bool written, const QString& text, bool cancelled)
 {
     if (exporter_) {
         exporter_->wait();
@@ -419,7 +424,7 @@ void JournalWindow::exportDone(bool written, const QString& text)
     ui_->ExportProgress->hide();
     ui_->CancelExportButton->hide();
     showStatus(text);
-    if (!written && !text.contains(QStringLiteral("прерван")))
+    if (!written && !cancelled)
         platform().showMessage(text, MessageKind::Error);
     updateActions();
     emit exportFinished(written);
@@ -477,6 +482,9 @@ void JournalWindow::updateActions()
     ui_->UndoButton->setEnabled(canSave && !undo_.empty());
     for (QPushButton* b : { ui_->DuplicateButton, ui_->DeleteButton, ui_->UndoButton })
         b->setToolTip(why);
+    ui_->OpenButton->setToolTip(msg(MsgJournalOpenTip));
+    if (canSave)
+        ui_->DuplicateButton->setToolTip(msg(MsgJournalDuplicateTip));
     const bool exportable = journal_.canRead() && model_.rowCount() > 0 && !exporter_;
     ui_->XlsxButton->setEnabled(exportable);
     ui_->CsvButton->setEnabled(exportable);
@@ -489,12 +497,11 @@ void JournalWindow::updateCount()
 {
     const qsizetype shown = model_.list().size();
     if (!complete_)
-        ui_->CountLabel->setText(QStringLiteral("Последние %1, журнал читается…").arg(count(shown)));
+        ui_->CountLabel->setText(msg(MsgJournalReading).arg(count(shown)));
     else if (shown == model_.list().totalCount())
-        ui_->CountLabel->setText(QStringLiteral("Расчетов: %1").arg(count(shown)));
+        ui_->CountLabel->setText(msg(MsgJournalCount).arg(count(shown)));
     else
-        ui_->CountLabel->setText(
-            QStringLiteral("Найдено %1 из %2").arg(count(shown), count(model_.list().totalCount())));
+        ui_->CountLabel->setText(msg(MsgJournalFound).arg(count(shown), count(model_.list().totalCount())));
 }
 
 void JournalWindow::showStatus(const QString& text) { ui_->StatusLabel->setText(text); }
@@ -502,8 +509,13 @@ void JournalWindow::showStatus(const QString& text) { ui_->StatusLabel->setText(
 void JournalWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        reload();
+    if (event->spontaneous())
+        return;
+    ui_->SearchEdit->setPlaceholderText(msg(MsgJournalSearchHint));
+    // Each time the window opens the estimator may type a search at once.
+    ui_->SearchEdit->setFocus(Qt::OtherFocusReason);
+    ui_->SearchEdit->selectAll();
+    reload();
 }
 
 void JournalWindow::hideEvent(QHideEvent* event)

@@ -93,8 +93,9 @@ private:
     void updateActions();
     void updateCount();
     void showStatus(const QString& text);
-    void exportDone(bool written, const QString& text);
+
     void recoveryDone(const QuoteJournal::Recovery& recovery);
+    void exportDone(bool written, const QString& text, bool cancelled);
 
     std::unique_ptr<Ui::JournalWindow> ui_;
     QuoteJournal& journal_;

@@ -1,5 +1,6 @@
 #include "journal/ui/quote_comparison_dialog.h"
 
+#include "settings/message_table.h"
 #include "ui_quote_comparison_dialog.h"
 
 #include <QHeaderView>
@@ -28,7 +29,7 @@ void QuoteComparisonDialog::setComparison(
     QTableWidget* table = ui_->ComparisonTable;
     table->clear();
     table->setColumnCount(3);
-    table->setHorizontalHeaderLabels({ QString(), savedHeading, QStringLiteral("Сейчас") });
+    table->setHorizontalHeaderLabels({ QString(), savedHeading, msg(MsgJournalComparisonNow) });
     table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const Row& row = rows[size_t(r)];

@@ -4,6 +4,7 @@
 #include "settings/message_table.h"
 
 #include <QDateTime>
+#include <iterator>
 
 namespace kvorlan {
 
@@ -110,9 +111,11 @@ QVariant QuoteListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const headers[]
-        = { "Дата", "Заказчик", "Вид", "Размер, мм", "Картон", "Тираж", "Цена за шт.", "Сумма заказа" };
-    return section >= 0 && section < QuoteColumnCount ? QString::fromUtf8(headers[section]) : QVariant();
+    static const int headers[]
+        = { MsgExportColumnDate, MsgExportColumnCustomer, MsgJournalColumnKind, MsgJournalColumnSize,
+              MsgJournalColumnBoard, MsgJournalColumnOrder, MsgExportColumnItemPrice, MsgExportColumnOrderTotal };
+    static_assert(std::size(headers) == QuoteColumnCount);
+    return section >= 0 && section < QuoteColumnCount ? msg(headers[section]) : QVariant();
 }
 
 void QuoteListModel::sort(int column, Qt::SortOrder order)

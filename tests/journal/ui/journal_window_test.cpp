@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -146,13 +148,15 @@ TEST(JournalWindow, RemovedQuotesComeBackWhileTheWindowIsOpen)
     EXPECT_EQ(w.model().rowCount(), 10);
     w.ui()->DeleteButton->click();
     ASSERT_EQ(fakePlatform().questions.size(), 2);
-    EXPECT_EQ(fakePlatform().questions[1], QStringLiteral("Удалить из журнала расчетов: 2?"));
+    EXPECT_EQ(fakePlatform().questions[1], QStringLiteral("Удалить из журнала 2 расчета?"));
     EXPECT_EQ(w.model().rowCount(), 8);
+    EXPECT_EQ(w.ui()->StatusLabel->text(), QStringLiteral("Удалено 2 расчета. Пока окно открыто, их можно вернуть."));
     QString error;
     EXPECT_FALSE(journal.load(a, &error));
     EXPECT_TRUE(w.ui()->UndoButton->isEnabled());
 
     w.ui()->UndoButton->click();
+    EXPECT_EQ(w.ui()->StatusLabel->text(), QStringLiteral("Возвращено 2 расчета"));
     EXPECT_EQ(w.model().rowCount(), 10);
     EXPECT_EQ(w.model().idAt(1), a);
     EXPECT_EQ(w.model().idAt(2), b);
@@ -163,6 +167,8 @@ TEST(JournalWindow, RemovedQuotesComeBackWhileTheWindowIsOpen)
     selectRows(w, { 0 });
     fakePlatform().answers = { true };
     w.ui()->DeleteButton->click();
+    EXPECT_EQ(fakePlatform().questions.back(), QStringLiteral("Удалить из журнала 1 расчет?"));
+    EXPECT_EQ(w.ui()->StatusLabel->text(), QStringLiteral("Удален 1 расчет. Пока окно открыто, его можно вернуть."));
     EXPECT_TRUE(w.ui()->UndoButton->isEnabled());
     w.close();
     w.show();
@@ -201,6 +207,25 @@ TEST(JournalWindow, OpenHandsTheWholeQuoteOverAndDuplicateAsksForTheCustomer)
     ASSERT_TRUE(copy) << error.toStdString();
     EXPECT_EQ(copy->note, QStringLiteral("та же коробка"));
     EXPECT_EQ(QString::fromUtf8(quoteDocument(*copy)), QString::fromUtf8(quoteDocument(quote)));
+    // The note keeps to one line, the number with its sign.
+    QLabel* status = w.ui()->StatusLabel;
+    EXPECT_EQ(status->text(), QStringLiteral("Копия сохранена под №\u00a0%1").arg(copy->id));
+    w.layout()->activate();
+    EXPECT_LT(status->height(), 2 * status->fontMetrics().lineSpacing()) << status->width();
+}
+
+// Each time the window opens, typing goes to the search.
+TEST(JournalWindow, TheSearchHasTheFocusEveryTimeTheWindowOpens)
+{
+    QuoteJournal journal(journalPath());
+    fill(journal, 3);
+    JournalWindow w(journal);
+    for (int round = 0; round < 3; ++round) {
+        w.show();
+        EXPECT_EQ(w.focusWidget(), w.ui()->SearchEdit) << round;
+        w.ui()->QuoteTable->setFocus();
+        w.close();
+    }
 }
 
 TEST(JournalWindow, ExportsTheListOrTheSelectionOffTheWindowsThread)
