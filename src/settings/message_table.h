@@ -17,6 +17,30 @@ namespace kvorlan {
 // every entry keeps its number and older language files stay valid.
 enum AddedMessage : int {
     LastPositionalMessage = 58,
+    MsgLineFileTooManyLines,
+    MsgLineFileLineTooLong,
+    MsgPriceLineTooLong,
+    MsgEctFileUnread,
+    MsgEctBadLine,
+    MsgEctNotThreeFields,
+    MsgEctBadProfile,
+    MsgEctBadGrade,
+    MsgEctBadFigure,
+    MsgEctTypicalTooltip,
+    MsgEctMeasuredTooltip,
+    MsgStrengthNeedsHeight,
+    MsgStrengthNoBoard,
+    MsgStrengthStackBelowBox,
+    MsgStrengthNoStacking,
+    MsgStrengthNoPallet,
+    MsgStrengthCautionSquat,
+    MsgStrengthCautionTall,
+    MsgStrengthCautionStorage,
+    MsgStrengthCautionThickness,
+    MsgStrengthUnpricedOne,
+    MsgStrengthUnpricedMany,
+    MsgStrengthPriceUnreadable,
+    MsgStrengthPriceListUnread,
     AddedMessagesEnd
 };
 
