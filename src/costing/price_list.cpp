@@ -42,8 +42,8 @@ QStringList withSavedPrice(const QStringList& lines, const PriceChoice& choice, 
         // line and overwrite the whole list: it matches none.
         const bool complete = !choice.first.isEmpty() && !choice.second.isEmpty();
         const bool match = complete
-                           && (choice.roll ? line.contains(choice.key())
-                                           : line.contains(choice.first) && line.contains(choice.second));
+            && (choice.roll ? line.contains(choice.key())
+                            : line.contains(choice.first) && line.contains(choice.second));
         out.append(match ? newLine : line);
         matched = matched || match;
     }
@@ -58,7 +58,8 @@ void savePrice(const PriceChoice& choice, const QString& price, const QString& p
     // A line the list could not be read back with is not written.
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (lines[i].size() > MaxInputLineChars)
-            throw ioFailure(msg(MsgPriceLineTooLong)
+            throw ioFailure(
+                msg(MsgPriceLineTooLong)
                     .arg(QDir::toNativeSeparators(path), QString::number(i + 1), QString::number(MaxInputLineChars)));
     const QByteArray bytes = encodeLines(lines);
     QString error;

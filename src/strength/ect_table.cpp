@@ -131,8 +131,7 @@ EctTableReading parseEctTable(const QByteArray& bytes, const QString& path)
         }
         const auto value = ectFigure(f[2]);
         if (!value) {
-            reading.message = badLineMessage(
-                path, lineNumber, line, msg(MsgEctBadFigure).arg(kMaxEct));
+            reading.message = badLineMessage(path, lineNumber, line, msg(MsgEctBadFigure).arg(kMaxEct));
             return reading;
         }
         bool& already = seen[size_t(profile)][size_t(grade)];

@@ -60,8 +60,7 @@ const LineReader kReaders[] = {
         [](qsizetype n) { return padded("length=", n); },
         [](const QString& path) { return messageOf([&] { ProfileFile::load(path); }); } },
     { "ectlist.txt", [] { return fakePlatform().programDir + QStringLiteral("/ectlist.txt"); }, "\xc2 \xd2\x32\x31 3.3",
-        [](qsizetype n) { return padded("; ", n); },
-        [](const QString& path) { return readEctTable(path).message; } },
+        [](qsizetype n) { return padded("; ", n); }, [](const QString& path) { return readEctTable(path).message; } },
 };
 
 } // namespace

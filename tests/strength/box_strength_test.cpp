@@ -184,21 +184,22 @@ INSTANTIATE_TEST_SUITE_P(Table, CheapestGrade,
         CheapestCase { "EqualPricesTakeTheLowerGrade", "20", QStringList { "В Т23 36", "В Т24 36" }, 2, {}, {} },
         CheapestCase { "PriceWithASpaceReadsAsANumber", "20", QStringList { "В Т23 1 200", "В Т24 999" }, 3, {}, {} },
         CheapestCase { "PriceWithADecimalComma", "20", QStringList { "В Т23 36,5", "В Т24 36.4" }, 3, {}, {} },
-        CheapestCase { "CommaPriceCheaperThanAPointPrice", "20", QStringList { "В Т23 35,9", "В Т24 36.4" }, 2, {}, {} },
+        CheapestCase {
+            "CommaPriceCheaperThanAPointPrice", "20", QStringList { "В Т23 35,9", "В Т24 36.4" }, 2, {}, {} },
         // A list pricing only Т22 to Т24: Т21, which would hold, is named, not chosen.
-        CheapestCase { "OnlyPricedGradesCompete", "5", QStringList { "В Т22 33", "В Т23 36.5", "В Т24 41" }, 1, { 0 },
-            {} },
+        CheapestCase {
+            "OnlyPricedGradesCompete", "5", QStringList { "В Т22 33", "В Т23 36.5", "В Т24 41" }, 1, { 0 }, {} },
         CheapestCase { "AnUnpricedGradeThatHoldsIsNamed", "20", QStringList { "В Т24 20" }, 3, { 2 }, {} },
         CheapestCase { "UnreadablePriceIsNamedApart", "20", QStringList { "В Т23 abc", "В Т24 20" }, 3, {}, { 2 } },
         CheapestCase { "ZeroPriceDoesNotRead", "20", QStringList { "В Т23 0", "В Т24 20" }, 3, {}, { 2 } },
-        CheapestCase { "OtherProfilesPricesDoNotCount", "20", QStringList { "С Т23 99", "С Т24 10" }, std::nullopt,
-            { 2, 3 }, {} },
+        CheapestCase {
+            "OtherProfilesPricesDoNotCount", "20", QStringList { "С Т23 99", "С Т24 10" }, std::nullopt, { 2, 3 }, {} },
         // Lines that merely contain the key belong to other boards.
         CheapestCase { "LinesThatMerelyContainTheKeyAreNotTheGrade", "20",
             QStringList { "СВ Т23 5", "В Т231 6", "Картон В Т23 7", "ВТ23 8", "В Т24 41" }, 3, { 2 }, {} },
         CheapestCase { "LeadingSpacesAndTabsAreAllowed", "20", QStringList { "  В Т23\t36", "В Т24 41" }, 2, {}, {} },
-        CheapestCase { "FirstLineOfTheGradeDecides", "20", QStringList { "В Т23 50", "В Т23 10", "В Т24 41" }, 3, {},
-            {} },
+        CheapestCase {
+            "FirstLineOfTheGradeDecides", "20", QStringList { "В Т23 50", "В Т23 10", "В Т24 41" }, 3, {}, {} },
         // 27 kg: 2101.4 N, above Т24's 2020.6 N.
         CheapestCase { "NoGradeOfThisProfileHolds", "27", kRisingPrices, std::nullopt, {}, {} }),
     [](const testing::TestParamInfo<CheapestCase>& info) { return std::string(info.param.name); });
@@ -217,8 +218,9 @@ TEST(CheckStrength, GradesComeFromTheTableRowOfTheCurrentProfile)
 {
     EctTable table = EctTable::defaults();
     table.ect[1] = { 3.1, 3.9, 4.7, 5.5 };
-    const auto r = checkStrength(exampleBox(1, 2), loadOf("10", "6"), table,
-        [] { return std::optional<QStringList>({ "В Т21 1", "С Т21 5" }); });
+    const auto r = checkStrength(exampleBox(1, 2), loadOf("10", "6"), table, [] {
+        return std::optional<QStringList>({ "В Т21 1", "С Т21 5" });
+    });
     ASSERT_FALSE(r.message);
     EXPECT_DOUBLE_EQ(r.ect, 4.7);
     EXPECT_DOUBLE_EQ(r.grades[0].ect, 3.1);
@@ -259,7 +261,8 @@ TEST(CheckStrength, BoardThicknessIsTheTabsOwnDecimalFieldWithACautionOutsideThe
     }
     EXPECT_EQ(typicalThicknessText(0), QStringLiteral("3"));
     EXPECT_EQ(typicalThicknessText(1), QStringLiteral("4"));
-    EXPECT_EQ(thicknessCautionText(4, 0), QString::fromUtf16(u"Внимание: толщина 4 мм необычна для профиля В (обычно 2.5–3.5 мм)"));
+    EXPECT_EQ(thicknessCautionText(4, 0),
+        QString::fromUtf16(u"Внимание: толщина 4 мм необычна для профиля В (обычно 2.5–3.5 мм)"));
 }
 
 TEST(CheckStrength, DecimalFieldsOfTheTabTakeACommaAsTheirPoint)

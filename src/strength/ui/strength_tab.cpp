@@ -2,16 +2,16 @@
 
 #include "core/number_rules.h"
 #include "costing/board_choices.h"
-#include "platform/ui/radio_group.h"
 #include "platform/platform.h"
+#include "platform/ui/radio_group.h"
 #include "settings/message_table.h"
 #include "ui_main_window.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -54,9 +54,9 @@ StrengthTab::StrengthTab(Ui::TForm1& ui, std::function<CostInputs()> box, QObjec
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    for (QLabel* note : { ui_.StrengthMessage, ui_.StrengthEctProblem, ui_.StrengthUnpriced,
-             ui_.StrengthCautionThickness, ui_.StrengthCautionSquat, ui_.StrengthCautionTall,
-             ui_.StrengthCautionStorage }) {
+    for (QLabel* note :
+        { ui_.StrengthMessage, ui_.StrengthEctProblem, ui_.StrengthUnpriced, ui_.StrengthCautionThickness,
+            ui_.StrengthCautionSquat, ui_.StrengthCautionTall, ui_.StrengthCautionStorage }) {
         note->setWordWrap(true);
         layout->addWidget(note);
     }

@@ -300,7 +300,8 @@ TEST(StrengthTabEct, TableBesideTheExecutableIsReadAndReadAgainWhenItChanges)
     form.ui()->PageControl1->setCurrentWidget(form.ui()->StrengthTab);
     EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
     EXPECT_TRUE(form.ui()->StrengthEctProblem->isVisible());
-    EXPECT_TRUE(form.ui()->StrengthEctProblem->text().contains(path)) << form.ui()->StrengthEctProblem->text().toStdString();
+    EXPECT_TRUE(form.ui()->StrengthEctProblem->text().contains(path))
+        << form.ui()->StrengthEctProblem->text().toStdString();
     EXPECT_EQ(form.ui()->StrengthValueEct->text(), QStringLiteral("2.2"));
     EXPECT_EQ(layoutFaults(*form.ui()->StrengthTab), QStringList());
     form.ui()->StrengthEditMass->setText(QStringLiteral("11"));
@@ -343,10 +344,12 @@ TEST_F(StrengthTabTest, CaptionsComeFromTheLanguageFile)
         u.StrengthCheckPallet->text(), QStringLiteral("Overhang beyond the pallet or over a gap between its boards"));
     EXPECT_EQ(u.StrengthFails->text(), QStringLiteral("Does not hold"));
     EXPECT_EQ(u.StrengthLabelThickness->text(), QStringLiteral("Board thickness, mm"));
-    EXPECT_EQ(u.StrengthLabelRequired->text(), QStringLiteral("Required compression resistance (with conditions), N / kgf:"));
+    EXPECT_EQ(
+        u.StrengthLabelRequired->text(), QStringLiteral("Required compression resistance (with conditions), N / kgf:"));
     // Texts the tab writes come from the message table.
     u.PageControl1->setCurrentWidget(u.StrengthTab);
-    EXPECT_EQ(u.StrengthUnpriced->text(), QStringLiteral("Т21, Т22, Т23, Т24 would hold, but they are not in the price list"));
+    EXPECT_EQ(u.StrengthUnpriced->text(),
+        QStringLiteral("Т21, Т22, Т23, Т24 would hold, but they are not in the price list"));
     EXPECT_TRUE(u.StrengthValueEct->toolTip().startsWith(QStringLiteral("The default ECT values are typical")));
     // Every control of the tab that carries a caption has an English line.
     for (QWidget* w : u.StrengthTab->findChildren<QWidget*>()) {
