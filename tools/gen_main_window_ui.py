@@ -116,7 +116,7 @@ def green(xml):
 
 RY = 17  # result rows
 IY = 24  # input rows
-RX = 404  # the results' values, right of their long captions
+RX = 398  # the results' values, right of their long captions
 R0 = 193  # first result row
 tabs.append(tab("StrengthTab", "Прочность", [
     label("StrengthLabelMass", LX, 9, "Масса ящика с грузом (брутто), кг"), edit("StrengthEditMass", EX, 6, "10"),
@@ -140,8 +140,8 @@ tabs.append(tab("StrengthTab", "Прочность", [
     label("StrengthValueRequired", RX, R0 + 2 * RY, "0", w=60),
     label("StrengthLabelMargin", LX, R0 + 3 * RY, "Запас прочности (прочность / требуемое):"),
     label("StrengthValueMargin", RX, R0 + 3 * RY, "0", w=40),
-    green(label("StrengthHolds", RX + 44, R0 + 3 * RY, "Выдержит", bold=True, visible=False)),
-    label("StrengthFails", RX + 44, R0 + 3 * RY, "Не выдержит", bold=True, red=True, visible=False),
+    green(label("StrengthHolds", RX + 38, R0 + 3 * RY, "Выдержит", bold=True, visible=False)),
+    label("StrengthFails", RX + 38, R0 + 3 * RY, "Не выдержит", bold=True, red=True, visible=False),
     label("StrengthLabelLoadRatio", LX, R0 + 4 * RY, "Прочность / фактическая нагрузка на нижний ящик:"),
     label("StrengthValueLoadRatio", RX, R0 + 4 * RY, "0", w=40),
     label("StrengthLabelCheapest", LX, R0 + 5 * RY, "Дешевле всех выдержит марка (цена):"),

@@ -109,7 +109,9 @@ TEST(CheckStrength, BoxOfTheSiExampleUnderAStack)
     // Beside the margin: the strength over the load the bottom box carries.
     EXPECT_NEAR(*r.loadRatio, 2020.6446551534 / 490.3325, 1e-12);
     EXPECT_FALSE(r.cheapestGrade);
-    EXPECT_FALSE(r.cautions.any());
+    // 4 mm is thicker than profile В's usual board: the one caution.
+    EXPECT_TRUE(r.cautions.thickness);
+    EXPECT_FALSE(r.cautions.squat || r.cautions.tall || r.cautions.longStorage);
 }
 
 TEST(CheckStrength, StackGivenByItsHeightCountsTheBoxesThatFit)

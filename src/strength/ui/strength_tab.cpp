@@ -173,6 +173,7 @@ void StrengthTab::show(const StrengthResult& r)
         cheapest = gradeItems()[*r.cheapestGrade] + QStringLiteral(" (") + r.grades[size_t(*r.cheapestGrade)].price.text
             + u')';
     ui_.StrengthValueCheapest->setText(cheapest);
+    ui_.StrengthValueCheapest->setVisible(!cheapest.isEmpty());
     ui_.StrengthNoGrade->setVisible(verdict && !anyHolds);
     ui_.StrengthNoPrice->setVisible(verdict && anyHolds && !r.cheapestGrade);
     QStringList unpriced;

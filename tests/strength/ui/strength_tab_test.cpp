@@ -354,7 +354,11 @@ TEST_F(StrengthTabTest, CaptionsComeFromTheLanguageFile)
     // Every control of the tab that carries a caption has an English line.
     for (QWidget* w : u.StrengthTab->findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(w) || w->objectName().startsWith(QStringLiteral("StrengthValue"))
-            || w->objectName() == QStringLiteral("StrengthMessage") || w->objectName().isEmpty())
+            || w->objectName() == QStringLiteral("StrengthMessage")
+            || w->objectName().isEmpty()
+            // Notes that name the board's profile and grades, whose item texts are Cyrillic in every language.
+            || w->objectName() == QStringLiteral("StrengthUnpriced")
+            || w->objectName() == QStringLiteral("StrengthCautionThickness"))
             continue;
         QString text;
         if (auto* label = qobject_cast<QLabel*>(w))
