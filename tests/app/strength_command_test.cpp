@@ -48,7 +48,8 @@ TEST(StrengthCommand, AddsTheStrengthObjectWithExactlyItsKeys)
     EXPECT_TRUE(s["cheapestGrade"].isNull());
     EXPECT_EQ(s["unpricedGrades"].toArray().toVariantList(),
         QVariantList({ QStringLiteral("Т21"), QStringLiteral("Т22"), QStringLiteral("Т23"), QStringLiteral("Т24") }));
-    EXPECT_TRUE(s["caution"].isNull());
+    // The example's 4 mm is thicker than profile В's usual board.
+    EXPECT_EQ(s["caution"].toString(), kvorlan::thicknessCautionText(4, 0));
     EXPECT_TRUE(run.json[QStringLiteral("strengthMessage")].isNull());
     // The costing is what it was.
     EXPECT_EQ(run.json[QStringLiteral("results")].toObject().size(), 15);
