@@ -1,8 +1,8 @@
 // The stacking-strength check runs on every keystroke in the tab
-// "Прочность": it reads the price list for the four grades each time.
-#include "costing/price_list.h"
+// "Прочность": it reads the price list once and finds the four grades in it.
 #include "platform/platform.h"
 #include "platform/text_file.h"
+#include "settings/line_file.h"
 #include "strength/box_strength.h"
 #include "strength/ect_table.h"
 
@@ -21,8 +21,8 @@ static void BM_StrengthCheckWithoutPriceList(benchmark::State& state)
 }
 BENCHMARK(BM_StrengthCheckWithoutPriceList);
 
-// A full price list (255 lines) whose board lines come last: each of the
-// four look-ups reads the file and scans every line.
+// A full price list (255 lines) whose board lines come last: the file is
+// read and every line scanned for each of the four grades.
 static void BM_StrengthCheckFullPriceList(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -38,7 +38,7 @@ static void BM_StrengthCheckFullPriceList(benchmark::State& state)
     box.profile = 1;
     const StrengthInputs load;
     const EctTable table = EctTable::defaults();
-    const PriceLookup lookUp = [&path](const QString& key) { return LookUpListPrice(key, path); };
+    const PriceListSource lookUp = [&path] { return readLineFile(path); };
     for (auto _ : state)
         benchmark::DoNotOptimize(checkStrength(box, load, table, lookUp));
 }

@@ -114,36 +114,51 @@ def checkbox(name, x, y, text, w, h=19):
 def green(xml):
     return xml.replace('</widget>', '<property name="styleSheet"><string>color: rgb(0, 128, 0);</string></property></widget>', 1)
 
-RY = 20  # result rows
+RY = 17  # result rows
+IY = 24  # input rows
+RX = 398  # the results' values, right of their long captions
+R0 = 193  # first result row
 tabs.append(tab("StrengthTab", "Прочность", [
-    label("StrengthLabelMass", LX, 11, "Масса ящика с грузом (брутто), кг"), edit("StrengthEditMass", EX, 8, "10"),
-    radiobutton("StrengthStackByCount", LX - 2, 35, "Ящиков в штабеле, шт", 270, checked=True),
-    edit("StrengthEditStack", EX, 34, "5"),
-    radiobutton("StrengthStackByHeight", LX - 2, 61, "Высота штабеля ящиков, мм", 270),
-    edit("StrengthEditStackHeight", EX, 60, "1500"),
-    label("StrengthLabelDays", LX, 89, "Срок хранения под нагрузкой, сут"), edit("StrengthEditDays", EX, 86, "30"),
-    label("StrengthLabelHumidity", LX, 115, "Относительная влажность на складе, %"),
-    edit("StrengthEditHumidity", EX, 112, "50"),
-    checkbox("StrengthCheckInterlocked", LX - 2, 140, "Укладка вперевязку (не колоннами)", 400),
-    checkbox("StrengthCheckPallet", LX - 2, 162, "Свес за край поддона или зазор между досками", 400),
-    label("StrengthLabelEct", LX, 192, "ECT картона, кН/м:"), label("StrengthValueEct", EX, 192, "0", w=60),
-    label("StrengthLabelPredicted", LX, 192 + RY, "Прочность ящика на сжатие, Н / кгс:"),
-    label("StrengthValuePredicted", EX, 192 + RY, "0", w=60),
-    label("StrengthLabelRequired", LX, 192 + 2 * RY, "Нужная прочность при хранении, Н / кгс:"),
-    label("StrengthValueRequired", EX, 192 + 2 * RY, "0", w=60),
-    label("StrengthLabelMargin", LX, 192 + 3 * RY, "Запас прочности:"),
-    label("StrengthValueMargin", EX, 192 + 3 * RY, "0", w=40),
-    green(label("StrengthHolds", EX + 60, 192 + 3 * RY, "Выдержит", bold=True, visible=False)),
-    label("StrengthFails", EX + 60, 192 + 3 * RY, "Не выдержит", bold=True, red=True, visible=False),
-    label("StrengthLabelCheapest", LX, 192 + 4 * RY, "Дешевле всех выдержит марка (цена):"),
-    label("StrengthValueCheapest", EX, 192 + 4 * RY, "", w=60),
-    label("StrengthNoGrade", EX, 192 + 4 * RY, "ни одна марка профиля", red=True, visible=False),
+    label("StrengthLabelMass", LX, 9, "Масса ящика с грузом (брутто), кг"), edit("StrengthEditMass", EX, 6, "10"),
+    radiobutton("StrengthStackByCount", LX - 2, 7 + IY, "Ящиков в штабеле, шт", 270, checked=True),
+    edit("StrengthEditStack", EX, 6 + IY, "5"),
+    radiobutton("StrengthStackByHeight", LX - 2, 7 + 2 * IY, "Высота штабеля ящиков, мм", 270),
+    edit("StrengthEditStackHeight", EX, 6 + 2 * IY, "1500"),
+    label("StrengthLabelDays", LX, 9 + 3 * IY, "Срок хранения под нагрузкой, сут"),
+    edit("StrengthEditDays", EX, 6 + 3 * IY, "30"),
+    label("StrengthLabelHumidity", LX, 9 + 4 * IY, "Относительная влажность на складе, %"),
+    edit("StrengthEditHumidity", EX, 6 + 4 * IY, "50"),
+    # The board's own thickness, apart from the flute field of the costing.
+    label("StrengthLabelThickness", LX, 9 + 5 * IY, "Толщина картона, мм"),
+    edit("StrengthEditThickness", EX, 6 + 5 * IY, "3"),
+    checkbox("StrengthCheckInterlocked", LX - 2, 150, "Укладка вперевязку (не колоннами)", 400),
+    checkbox("StrengthCheckPallet", LX - 2, 169, "Свес за край поддона или зазор между досками", 400),
+    label("StrengthLabelEct", LX, R0, "ECT картона, кН/м:"), label("StrengthValueEct", RX, R0, "0", w=60),
+    label("StrengthLabelPredicted", LX, R0 + RY, "Прочность ящика на сжатие, Н / кгс:"),
+    label("StrengthValuePredicted", RX, R0 + RY, "0", w=60),
+    label("StrengthLabelRequired", LX, R0 + 2 * RY, "Требуемое сопротивление сжатию (с учётом условий), Н / кгс:"),
+    label("StrengthValueRequired", RX, R0 + 2 * RY, "0", w=60),
+    label("StrengthLabelMargin", LX, R0 + 3 * RY, "Запас прочности (прочность / требуемое):"),
+    label("StrengthValueMargin", RX, R0 + 3 * RY, "0", w=40),
+    green(label("StrengthHolds", RX + 38, R0 + 3 * RY, "Выдержит", bold=True, visible=False)),
+    label("StrengthFails", RX + 38, R0 + 3 * RY, "Не выдержит", bold=True, red=True, visible=False),
+    label("StrengthLabelLoadRatio", LX, R0 + 4 * RY, "Прочность / фактическая нагрузка на нижний ящик:"),
+    label("StrengthValueLoadRatio", RX, R0 + 4 * RY, "0", w=40),
+    label("StrengthLabelCheapest", LX, R0 + 5 * RY, "Дешевле всех выдержит марка (цена):"),
+    label("StrengthValueCheapest", RX, R0 + 5 * RY, "", w=60),
+    label("StrengthNoGrade", RX, R0 + 5 * RY, "ни одна марка", red=True, visible=False),
+    label("StrengthNoPrice", RX, R0 + 5 * RY, "нет в прайс-листе", red=True, visible=False),
+    # The notes below the results are stacked by the program, one under the
+    # other, as many as apply.
     label("StrengthMessage", LX, 296, "", w=500, bold=True, red=True, visible=False),
+    label("StrengthEctProblem", LX, 296, "", w=500, red=True, visible=False),
+    label("StrengthUnpriced", LX, 296, "", w=500, red=True, visible=False),
+    label("StrengthCautionThickness", LX, 296, "", w=500, red=True, visible=False),
     label("StrengthCautionSquat", LX, 296, "Внимание: ящик ниже 1/7 периметра — вне области формулы Мак-Ки",
           red=True, visible=False),
-    label("StrengthCautionTall", LX, 314, "Внимание: ящик выше двух своих ширин — вне пропорций ГОСТ 9142",
+    label("StrengthCautionTall", LX, 296, "Внимание: ящик выше двух своих ширин — вне пропорций ГОСТ 9142",
           red=True, visible=False),
-    label("StrengthCautionStorage", LX, 332, "Внимание: хранение дольше 180 суток — потеря прочности как за 180 суток",
+    label("StrengthCautionStorage", LX, 296, "Внимание: хранение дольше 180 суток — потеря прочности как за 180 суток",
           red=True, visible=False),
 ]))
 

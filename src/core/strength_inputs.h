@@ -19,6 +19,10 @@ struct StrengthInputs {
     QString humidity = QStringLiteral("50"); // relative humidity of the store, %
     int stacking = 0; // 0 in columns, 1 interlocked
     int pallet = 0; // 0 fully supported, 1 over the pallet's edge or a gap between its boards
+    // Board thickness, mm: the tab's own field, set to the profile's usual
+    // value when the profile is chosen (3 mm is that of "В", the profile the
+    // window starts with).
+    QString thickness = QStringLiteral("3");
 
     bool operator==(const StrengthInputs&) const = default;
 };

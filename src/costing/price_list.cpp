@@ -3,6 +3,8 @@
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
+#include "settings/line_file.h"
+#include "settings/message_table.h"
 
 #include <QDir>
 
@@ -24,7 +26,7 @@ std::optional<QString> findPrice(const QStringList& lines, const QString& key)
 
 std::optional<QString> LookUpListPrice(const QString& key, const QString& path)
 {
-    const auto lines = readTextLines(path);
+    const auto lines = readLineFile(path);
     if (!lines)
         return std::nullopt;
     return findPrice(*lines, key);
@@ -40,8 +42,8 @@ QStringList withSavedPrice(const QStringList& lines, const PriceChoice& choice, 
         // line and overwrite the whole list: it matches none.
         const bool complete = !choice.first.isEmpty() && !choice.second.isEmpty();
         const bool match = complete
-                           && (choice.roll ? line.contains(choice.key())
-                                           : line.contains(choice.first) && line.contains(choice.second));
+            && (choice.roll ? line.contains(choice.key())
+                            : line.contains(choice.first) && line.contains(choice.second));
         out.append(match ? newLine : line);
         matched = matched || match;
     }
@@ -52,7 +54,14 @@ QStringList withSavedPrice(const QStringList& lines, const PriceChoice& choice, 
 
 void savePrice(const PriceChoice& choice, const QString& price, const QString& path)
 {
-    const QByteArray bytes = encodeLines(withSavedPrice(readTextLines(path).value_or(QStringList()), choice, price));
+    const QStringList lines = withSavedPrice(readLineFile(path).value_or(QStringList()), choice, price);
+    // A line the list could not be read back with is not written.
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].size() > MaxInputLineChars)
+            throw ioFailure(
+                msg(MsgPriceLineTooLong)
+                    .arg(QDir::toNativeSeparators(path), QString::number(i + 1), QString::number(MaxInputLineChars)));
+    const QByteArray bytes = encodeLines(lines);
     QString error;
     if (!writeFileAtomically(path, bytes, &error))
         throw ioFailure(

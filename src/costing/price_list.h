@@ -15,7 +15,8 @@ QString priceListPath(); // prlist.txt in the current directory
 // line's last space, a space in the last position never counting. nullopt
 // when the file does not exist or no line contains the key. Throws ioFailure
 // naming the file when it exists but cannot be read, or is larger than
-// MaxInputFileBytes or MaxInputFileLines (text_file.h).
+// MaxInputFileBytes, or breaks MaxInputFileLines or MaxInputLineChars
+// (text_file.h).
 std::optional<QString> LookUpListPrice(const QString& key, const QString& path = priceListPath());
 // The same rule over lines already read.
 std::optional<QString> findPrice(const QStringList& lines, const QString& key);

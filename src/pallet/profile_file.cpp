@@ -1,6 +1,7 @@
 #include "pallet/profile_file.h"
 
 #include "platform/text_file.h"
+#include "settings/line_file.h"
 
 namespace kvorlan {
 namespace {
@@ -67,7 +68,7 @@ std::optional<ProfileFile> ProfileFile::load(const QString& path)
     const auto bytes = readFileBytes(path);
     if (!bytes)
         return std::nullopt;
-    checkLineCount(path, countLines(*bytes));
+    checkLineLimits(path, *bytes);
     return parse(*bytes);
 }
 

@@ -20,8 +20,9 @@ public:
     // The file's bytes: lines end at CR LF, LF or CR.
     static ProfileFile parse(const QByteArray& bytes);
     // nullopt when the file does not exist; throws ioFailure when it exists
-    // but cannot be read, or is larger than MaxInputFileBytes or
-    // MaxInputFileLines (text_file.h).
+    // but cannot be read, is larger than MaxInputFileBytes, or has more than
+    // MaxInputFileLines lines or a line longer than MaxInputLineChars
+    // (text_file.h).
     static std::optional<ProfileFile> load(const QString& path);
 
     // The value of the first KEY in the first [SECTION] of that name, blanks

@@ -111,12 +111,28 @@ qsizetype countLines(QByteArrayView bytes)
     return lines;
 }
 
-void checkLineCount(const QString& path, qsizetype lines)
+std::optional<LineLimitBreach> findLineLimitBreach(QByteArrayView bytes)
 {
-    if (lines > MaxInputFileLines)
-        throw ioFailure(QStringLiteral("В файле \"%1\" больше %2 строк: такой файл программа не читает.")
-                            .arg(QDir::toNativeSeparators(path))
-                            .arg(MaxInputFileLines));
+    const qsizetype n = bytes.size();
+    qsizetype line = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        const bool end = i == n;
+        const char c = end ? '\n' : bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        if (end && start == n)
+            break; // a line end after the last line adds no line
+        if (line > MaxInputFileLines)
+            return LineLimitBreach { LineLimitBreach::Kind::TooManyLines, line };
+        if (i - start > MaxInputLineChars)
+            return LineLimitBreach { LineLimitBreach::Kind::LineTooLong, line };
+        if (!end && c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+        ++line;
+    }
+    return std::nullopt;
 }
 
 std::optional<QStringList> readTextLines(const QString& path)
@@ -124,7 +140,6 @@ std::optional<QStringList> readTextLines(const QString& path)
     auto bytes = readFileBytes(path);
     if (!bytes)
         return std::nullopt;
-    checkLineCount(path, countLines(*bytes));
     QString text = decodeAnsi(*bytes);
     bytes.reset();
     return splitLines(text);

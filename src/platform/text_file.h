@@ -43,10 +43,14 @@ QStringList splitLines(const QString& text);
 // a few hundred kilobytes; anything larger is refused before it is read, so a
 // hostile or damaged file cannot take the program's memory.
 inline constexpr qint64 MaxInputFileBytes = 16 * 1024 * 1024;
-// The line files (price list, language files, palletize.ini) hold a few
-// hundred lines at most; one with more is refused (each line read costs
-// memory of its own, whatever its length).
+// The line files (price list, language files, palletize.ini, ectlist.txt)
+// hold a few hundred lines at most; one with more is refused (each line read
+// costs memory of its own, whatever its length).
 inline constexpr qsizetype MaxInputFileLines = 65536;
+// No line of them is legitimately longer than a caption or a price; a longer
+// one (a caption of 200 000 characters freezes the window that shows it) is
+// refused, naming the line.
+inline constexpr qsizetype MaxInputLineChars = 4096;
 
 // Reads a whole file of at most maxBytes; nullopt when it does not exist. A
 // file that exists but cannot be read, or is larger, throws ioFailure naming
@@ -56,13 +60,21 @@ std::optional<QByteArray> readFileBytes(const QString& path, qint64 maxBytes = M
 // joined with nothing between them. Bounded like readFileBytes.
 std::optional<QString> readJoinedLines(const QString& path);
 // Reads a text file as lines; nullopt when it does not exist. Bounded like
-// readFileBytes, and a file of more than MaxInputFileLines lines throws
-// ioFailure naming the file.
+// readFileBytes only: the line files' own bounds are checked where their
+// refusal is worded (settings/line_file.h).
 std::optional<QStringList> readTextLines(const QString& path);
 // The number of lines splitLines would give for these bytes.
 qsizetype countLines(QByteArrayView bytes);
-// The refusal of a file with more than MaxInputFileLines lines.
-void checkLineCount(const QString& path, qsizetype lines);
+
+// The first place where single-byte text breaks a line file's bounds: line
+// MaxInputFileLines + 1, or the first line of more than MaxInputLineChars
+// characters, whichever comes first (line numbers from 1).
+struct LineLimitBreach {
+    enum class Kind { TooManyLines, LineTooLong } kind;
+    qsizetype line;
+    bool operator==(const LineLimitBreach&) const = default;
+};
+std::optional<LineLimitBreach> findLineLimitBreach(QByteArrayView bytes);
 
 // ---- Writing ---------------------------------------------------------------
 

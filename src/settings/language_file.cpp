@@ -3,6 +3,7 @@
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
+#include "settings/line_file.h"
 #include "settings/message_table.h"
 
 #include <QDir>
@@ -75,7 +76,9 @@ LanguageFile readLanguageFile(const QString& entry)
     auto bytes = readFileBytes(path);
     if (!bytes)
         throw ioFailure(QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(path));
-    checkLineCount(path, countLines(*bytes));
+    // A caption or message of more than MaxInputLineChars characters is
+    // refused with its line: one of 200 000 froze the start for seconds.
+    checkLineLimits(path, *bytes);
     const QString text = decodeAnsi(*bytes);
     bytes.reset();
     // Line by line over the text, so that only what the file sets is kept.

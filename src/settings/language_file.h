@@ -64,7 +64,8 @@ QString languageFileName(const QString& entry);
 
 // Reads the entry's file from the current directory in Windows-1251. A file
 // that cannot be opened (missing included), or is larger than
-// MaxInputFileBytes or MaxInputFileLines (text_file.h), throws ioFailure
+// MaxInputFileBytes, has more than MaxInputFileLines lines or a line longer
+// than MaxInputLineChars (text_file.h), throws ioFailure
 // naming it; the caller has already rebuilt the other windows by then.
 LanguageFile readLanguageFile(const QString& entry);
 

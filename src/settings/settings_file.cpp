@@ -66,6 +66,7 @@ constexpr Field kStrength[] = {
     { u"humidity", nullptr },
     { u"stacking", nullptr },
     { u"pallet", nullptr },
+    { u"thickness", nullptr }, // added after the others: older files lack it
 };
 
 QString* strengthMember(StrengthInputs& s, QStringView member)
@@ -76,6 +77,7 @@ QString* strengthMember(StrengthInputs& s, QStringView member)
         { u"stackheight", &StrengthInputs::stackheight },
         { u"storagedays", &StrengthInputs::storagedays },
         { u"humidity", &StrengthInputs::humidity },
+        { u"thickness", &StrengthInputs::thickness },
     };
     for (const auto& [name, field] : table)
         if (member == QStringView(name))

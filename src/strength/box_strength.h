@@ -51,7 +51,9 @@
 #include "core/strength_inputs.h"
 #include "strength/ect_table.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -70,25 +72,58 @@ double humidityFactor(double percent); // 0 < percent ≤ 100
 double stackingFactor(int stacking); // 0 columns, 1 interlocked
 double palletFactor(int pallet); // 0 fully supported, 1 overhang or gap
 
+// The usual thickness of a single-wall board of each flute profile, in mm:
+// the value the tab starts from when the profile is chosen, and the range
+// outside which the thickness gets a caution. Published nominal calipers,
+// typical rather than measured: profile В (B flute) about 3 mm, usually
+// 2.5–3.5 mm (1/8 in ≈ 3.2 mm); profile С (C flute) about 4 mm, usually
+// 3.5–4.8 mm (3/16 in ≈ 4.8 mm at the thick end). A plant that measures its
+// own board types the measured value over it.
+struct BoardThickness {
+    double typical;
+    double low;
+    double high;
+};
+// nullopt for a profile outside "В" (0) and "С" (1).
+std::optional<BoardThickness> boardThickness(int profile);
+// The typical value as the tab's field shows it ("3", "4").
+QString typicalThicknessText(int profile);
+
 struct StrengthCautions {
     bool squat = false; // lower than a seventh of the perimeter
     bool tall = false; // higher than twice the box's smaller side
     bool longStorage = false; // more days than the time table reaches
-    bool any() const { return squat || tall || longStorage; }
+    bool thickness = false; // outside the profile's usual thickness range
+    bool any() const { return squat || tall || longStorage || thickness; }
 };
 // The texts of the tab's caution labels, and all that apply joined by
-// "; " (empty when none applies).
+// "; " (empty when none applies). The thickness caution names the thickness,
+// the profile and its usual range.
 QString squatCautionText();
 QString tallCautionText();
 QString longStorageCautionText();
-QString cautionText(const StrengthCautions& cautions);
+QString thicknessCautionText(double thickness, int profile);
+
+// A grade's price in the price list, looked up for the strength check only:
+// a line that starts with the board key ("В Т22"), then a space or tab and
+// the price, with ',' or '.' as the decimal point. A line that merely
+// contains the key elsewhere ("СВ Т22 ...", "В Т221 ...") is not the grade's.
+struct GradePrice {
+    enum class State { Missing, Priced, Unreadable };
+    State state = State::Missing;
+    QString text; // as written in the list (Priced, Unreadable)
+    double value = 0; // Priced: above zero
+    bool operator==(const GradePrice&) const = default;
+};
+// The first line of the list for the key decides.
+GradePrice gradePriceIn(const QStringList& lines, const QString& key);
 
 // One grade of the current profile.
 struct GradeStrength {
     double ect = 0; // kN/m
     double predicted = 0; // N
     bool holds = false;
-    std::optional<QString> price; // from the price list, as written there
+    GradePrice price;
 };
 
 struct StrengthResult {
@@ -103,28 +138,40 @@ struct StrengthResult {
     double load = 0; // N on the bottom box
     double keptShare = 1; // product of the storage shares
     double predicted = 0; // N
-    double required = 0; // N
+    double required = 0; // N: the load divided by the kept share
     bool holds = false;
     std::optional<double> margin; // predicted / required; none without a load
+    std::optional<double> loadRatio; // predicted / load; none without a load
     std::array<GradeStrength, EctTable::Grades> grades {};
-    // The cheapest grade of the current profile that holds: the lowest price
-    // when the price list prices every grade that holds, else the lowest
-    // grade that holds (prices rise with the grade). None when no grade holds.
+    // The cheapest grade of the current profile that holds, among those the
+    // price list prices (equal prices: the lower grade). None when no grade
+    // that holds has a readable price.
     std::optional<int> cheapestGrade;
+    // The price list could not be read: why (every grade is then unpriced).
+    std::optional<QString> priceListMessage;
     StrengthCautions cautions;
+    int profile = 0;
+
+    // Grades that hold but have no price (Missing) or a price that does not read.
+    QList<int> unpricedHolding() const;
+    QList<int> unreadableHolding() const;
 };
 
-// The price text of a price-list key ("В Т22"), or nullopt.
-using PriceLookup = std::function<std::optional<QString>(const QString& key)>;
-// The price list of the current directory; one that cannot be read prices nothing.
-std::optional<QString> priceFromList(const QString& key);
+QString cautionText(const StrengthResult& r);
 
-// Reads the box (length, width, height, gofr, profile, grade) and the load in
-// this order and answers. A text that is not its number, or a number that is
-// zero or negative (or a humidity above 100 %), stops with the program's
-// conversion message for that text; a box without height (a sheet) stops with
-// its own message. Never throws.
-StrengthResult checkStrength(
-    const CostInputs& box, const StrengthInputs& load, const EctTable& table, const PriceLookup& price = priceFromList);
+// The lines of the price list; nullopt when there is none. Throws Failure
+// when it cannot be read.
+using PriceListSource = std::function<std::optional<QStringList>()>;
+// prlist.txt of the current directory, bounded as every line file.
+std::optional<QStringList> priceListOfCurrentDirectory();
+
+// Reads the box (length, width, height, profile, grade) and the load and
+// the board thickness in this order and answers. A text that is not its
+// number, or a number that is zero or negative (or a humidity above 100 %),
+// stops with the program's conversion message for that text (decimals may be
+// written with ',' or '.'); a box without height (a sheet) stops with its own
+// message. Without a price source no grade is priced. Never throws.
+StrengthResult checkStrength(const CostInputs& box, const StrengthInputs& load, const EctTable& table,
+    const PriceListSource& prices = priceListOfCurrentDirectory);
 
 } // namespace kvorlan

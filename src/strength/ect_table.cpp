@@ -5,6 +5,8 @@
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
+#include "settings/line_file.h"
+#include "settings/message_table.h"
 
 #include <QLocale>
 #include <cmath>
@@ -12,8 +14,8 @@
 namespace kvorlan {
 namespace {
 
-// GOST R 52901-2007, class 2 three-layer board: minimum ECT per grade, kN/m.
-constexpr std::array<double, EctTable::Grades> kStandardMinimum = { 2.2, 3.0, 3.8, 4.6 };
+// Typical ECT per three-layer grade, kN/m (see the header).
+constexpr std::array<double, EctTable::Grades> kTypicalEct = { 2.2, 3.0, 3.8, 4.6 };
 
 // Splits at runs of spaces and tabs.
 QStringList fields(const QString& line)
@@ -69,8 +71,7 @@ QString badLineMessage(const QString& path, int lineNumber, const QString& line,
     QString shown = line.trimmed();
     if (shown.size() > 60)
         shown = shown.left(60) + QStringLiteral("…");
-    return QStringLiteral("Файл \"%1\" не прочитан: в строке %2 «%3» %4. Взяты значения ECT по умолчанию.")
-        .arg(path, QString::number(lineNumber), shown, reason);
+    return msg(MsgEctBadLine).arg(path, QString::number(lineNumber), shown, reason);
 }
 
 } // namespace
@@ -81,7 +82,7 @@ EctTable EctTable::defaults()
 {
     EctTable t;
     for (auto& profile : t.ect)
-        profile = kStandardMinimum;
+        profile = kTypicalEct;
     return t;
 }
 
@@ -97,6 +98,12 @@ EctTableReading parseEctTable(const QByteArray& bytes, const QString& path)
     EctTableReading reading;
     EctTable table = EctTable::defaults();
     std::array<std::array<bool, EctTable::Grades>, EctTable::Profiles> seen {};
+    try {
+        checkLineLimits(path, bytes);
+    } catch (const Failure& failure) {
+        reading.message = msg(MsgEctFileUnread).arg(failure.message());
+        return reading;
+    }
     const QStringList lines = splitLines(decodeAnsi(bytes));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
@@ -106,12 +113,12 @@ EctTableReading parseEctTable(const QByteArray& bytes, const QString& path)
         const int lineNumber = int(i + 1);
         const QStringList f = fields(trimmed);
         if (f.size() != 3) {
-            reading.message = badLineMessage(path, lineNumber, line, QStringLiteral("не три поля «профиль марка ECT»"));
+            reading.message = badLineMessage(path, lineNumber, line, msg(MsgEctNotThreeFields));
             return reading;
         }
         const int profile = int(profileItems().indexOf(cyrillicLookAlikes(f[0])));
         if (profile < 0) {
-            reading.message = badLineMessage(path, lineNumber, line, QStringLiteral("профиль не В и не С"));
+            reading.message = badLineMessage(path, lineNumber, line, msg(MsgEctBadProfile));
             return reading;
         }
         QString gradeText = cyrillicLookAlikes(f[1]);
@@ -119,13 +126,12 @@ EctTableReading parseEctTable(const QByteArray& bytes, const QString& path)
             gradeText.remove(1, 1);
         const int grade = int(gradeItems().indexOf(gradeText));
         if (grade < 0) {
-            reading.message = badLineMessage(path, lineNumber, line, QStringLiteral("марка не Т21, Т22, Т23 или Т24"));
+            reading.message = badLineMessage(path, lineNumber, line, msg(MsgEctBadGrade));
             return reading;
         }
         const auto value = ectFigure(f[2]);
         if (!value) {
-            reading.message = badLineMessage(
-                path, lineNumber, line, QStringLiteral("ECT не число больше 0 и не больше %1 кН/м").arg(kMaxEct));
+            reading.message = badLineMessage(path, lineNumber, line, msg(MsgEctBadFigure).arg(kMaxEct));
             return reading;
         }
         bool& already = seen[size_t(profile)][size_t(grade)];
@@ -147,8 +153,7 @@ EctTableReading readEctTable(const QString& path)
         return parseEctTable(*bytes, path);
     } catch (const Failure& failure) {
         EctTableReading reading;
-        reading.message = QStringLiteral("Файл \"%1\" не прочитан: %2. Взяты значения ECT по умолчанию.")
-                              .arg(path, failure.message());
+        reading.message = msg(MsgEctFileUnread).arg(failure.message());
         return reading;
     }
 }
@@ -159,7 +164,8 @@ QByteArray ectTableBytes(const EctTable& table)
         QStringLiteral("; Сопротивление торцевому сжатию (ECT) гофрокартона по ISO 3037, кН/м."),
         QStringLiteral("; Одна строка на профиль и марку: профиль, марка, ECT через пробел."),
         QStringLiteral("; Строки с ; в начале и пустые пропускаются; марки, которых нет, берутся"),
-        QStringLiteral("; по ГОСТ Р 52901-2007 (минимум марки): Т21 2.2, Т22 3.0, Т23 3.8, Т24 4.6."),
+        QStringLiteral("; по типичным значениям: Т21 2.2, Т22 3.0, Т23 3.8, Т24 4.6. Замените их"),
+        QStringLiteral("; значениями, измеренными на картоне своего завода."),
     };
     for (int p = 0; p < EctTable::Profiles; ++p)
         for (int g = 0; g < EctTable::Grades; ++g)

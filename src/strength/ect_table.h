@@ -7,15 +7,14 @@
 // ECT is the edgewise crush resistance of ISO 3037 (a short specimen with the
 // flutes upright, loaded along them), in kN/m of specimen width, which is N/mm.
 //
-// Built-in values: the minimum ECT of each three-layer grade of GOST R
-// 52901-2007 "Картон гофрированный для упаковки продукции", class 2 (Т21 2.2,
-// Т22 3.0, Т23 3.8, Т24 4.6 kN/m, burst resistance 0.7 / 0.9 / 1.1 / 1.2 MPa).
-// Figures as restated in public packaging notes (pack24 project, section
-// 6.2, "Markalar va sinflar"); their burst minima are those of the class 2
-// table of GOST 7376-89, which GOST R 52901-2007 replaced, and Т23's 3.8 kN/m
-// is quoted alike elsewhere. The standard sets the minimum per grade whatever
-// the flute, so both profiles start from the same figures; measured values
-// of a plant's own board are normally higher, which is why the file exists.
+// Built-in values: typical ECT figures per three-layer grade (Т21 2.2, Т22
+// 3.0, Т23 3.8, Т24 4.6 kN/m), as restated in public packaging notes (pack24
+// project, section 6.2, "Markalar va sinflar"), which give them as the
+// minima of GOST R 52901-2007, class 2, with burst resistance 0.7 / 0.9 /
+// 1.1 / 1.2 MPa; Т23's 3.8 kN/m is quoted alike elsewhere. They could not be
+// checked against the standard's own table, so they stand as typical values
+// for a start, the same for both profiles, to be replaced by the plant's
+// measured ones in the file.
 #pragma once
 
 #include <QByteArray>
@@ -47,9 +46,10 @@ inline constexpr double kMaxEct = 100.0;
 struct EctTableReading {
     EctTable table = EctTable::defaults();
     bool fromFile = false; // the file existed and was taken
-    // Set when the file exists but cannot be read or holds a line that is
-    // not "profile grade ECT": the message names the file and the line, and
-    // the whole table stays at the built-in values.
+    // Set when the file exists but cannot be read, breaks the line files'
+    // bounds or holds a line that is not "profile grade ECT": the message
+    // names the file (and the line), and the whole table stays at the
+    // built-in values.
     std::optional<QString> message;
 };
 

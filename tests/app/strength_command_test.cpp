@@ -7,6 +7,7 @@
 #include "support/qt_printers.h"
 #include "support/run_calc.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -29,12 +30,12 @@ TEST(StrengthCommand, AddsTheStrengthObjectWithExactlyItsKeys)
 {
     // The SI worked example's box, six high with 10 kg each, 10 days at 50 %.
     const auto run = runCalc(args({ "type=2", "length=400", "width=300", "height=300", "gofr=4", "grade=3",
-        "boxMass=10", "stack=6", "storageDays=10" }));
+        "boxMass=10", "stack=6", "storageDays=10", "thickness=4" }));
     ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
     const QJsonObject s = run.json[QStringLiteral("strength")].toObject();
     EXPECT_EQ(s.keys(),
-        (QStringList {
-            "caution", "cheapestGrade", "ect", "holds", "margin", "perimeter", "predicted", "required", "thickness" }));
+        (QStringList { "caution", "cheapestGrade", "ect", "holds", "loadRatio", "margin", "perimeter", "predicted",
+            "required", "thickness", "unpricedGrades" }));
     EXPECT_DOUBLE_EQ(s["ect"].toDouble(), 4.6);
     EXPECT_DOUBLE_EQ(s["thickness"].toDouble(), 4);
     EXPECT_DOUBLE_EQ(s["perimeter"].toDouble(), 1400);
@@ -42,8 +43,13 @@ TEST(StrengthCommand, AddsTheStrengthObjectWithExactlyItsKeys)
     EXPECT_NEAR(s["required"].toDouble(), 5 * 10 * 9.80665 / 0.63, 1e-9);
     EXPECT_TRUE(s["holds"].toBool());
     EXPECT_NEAR(s["margin"].toDouble(), 2020.6446551534 / (5 * 10 * 9.80665 / 0.63), 1e-12);
-    EXPECT_EQ(s["cheapestGrade"].toString(), QStringLiteral("Т21"));
-    EXPECT_TRUE(s["caution"].isNull());
+    EXPECT_NEAR(s["loadRatio"].toDouble(), 2020.6446551534 / (5 * 10 * 9.80665), 1e-12);
+    // No price list: no grade is priced, each that holds is named.
+    EXPECT_TRUE(s["cheapestGrade"].isNull());
+    EXPECT_EQ(s["unpricedGrades"].toArray().toVariantList(),
+        QVariantList({ QStringLiteral("Т21"), QStringLiteral("Т22"), QStringLiteral("Т23"), QStringLiteral("Т24") }));
+    // The example's 4 mm is thicker than profile В's usual board.
+    EXPECT_EQ(s["caution"].toString(), kvorlan::thicknessCautionText(4, 0));
     EXPECT_TRUE(run.json[QStringLiteral("strengthMessage")].isNull());
     // The costing is what it was.
     EXPECT_EQ(run.json[QStringLiteral("results")].toObject().size(), 15);
@@ -68,13 +74,21 @@ TEST(StrengthCommand, CautionNoGradeAndThePriceListOfTheCurrentDirectory)
     ASSERT_EQ(light.exitCode, 0) << light.standardError.constData();
     const QJsonObject s = light.json[QStringLiteral("strength")].toObject();
     EXPECT_EQ(s["caution"].toString(), kvorlan::squatCautionText());
-    // Every grade holds; Т21 has no price, so the lowest grade is the answer.
-    EXPECT_EQ(s["cheapestGrade"].toString(), QStringLiteral("Т21"));
+    // Every grade holds; only the priced ones compete, Т21 is named apart.
+    EXPECT_EQ(s["cheapestGrade"].toString(), QStringLiteral("Т23"));
+    EXPECT_EQ(s["unpricedGrades"].toArray().toVariantList(), QVariantList({ QStringLiteral("Т21") }));
+    EXPECT_DOUBLE_EQ(s["thickness"].toDouble(), 3); // profile В's usual thickness
 
     // 7 kg, 7 high, 90 days at 70 %: 6 · 7 · g / (0.55 · 0.8) = 936.1 N; Т21
-    // (816.8 N) fails, Т22 (1113.7 N), Т23 and Т24 hold, Т23 is the cheapest.
+    // (707.3 N) fails, Т22 (964.5 N), Т23 and Т24 hold, Т23 is the cheapest.
     const auto priced = runCalc(args({ "type=2", "boxMass=7", "stack=7", "storageDays=90", "humidity=70" }), dir);
     EXPECT_EQ(priced.json[QStringLiteral("strength")].toObject()["cheapestGrade"].toString(), QStringLiteral("Т23"));
+
+    // Profile С brings its own usual thickness; one typed with a comma is read.
+    const auto c = runCalc(args({ "type=2", "profile=1", "boxMass=2", "stack=5" }), dir);
+    EXPECT_DOUBLE_EQ(c.json[QStringLiteral("strength")].toObject()["thickness"].toDouble(), 4);
+    const auto typed = runCalc(args({ "type=2", "boxMass=2", "stack=5", "thickness=3,25" }), dir);
+    EXPECT_DOUBLE_EQ(typed.json[QStringLiteral("strength")].toObject()["thickness"].toDouble(), 3.25);
 
     const auto heavy = runCalc(args({ "type=2", "boxMass=40", "stackHeight=1200" }), dir);
     const QJsonObject h = heavy.json[QStringLiteral("strength")].toObject();

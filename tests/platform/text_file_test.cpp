@@ -181,23 +181,35 @@ TEST(InputSize, LargeFilesAreRefusedUnread)
     EXPECT_EQ(readFileBytes(path)->size(), MaxInputFileBytes);
 }
 
-TEST(InputSize, LineFilesOfTooManyLinesAreRefused)
+TEST(InputSize, LineBoundsAreFoundWhereTheyAreFirstBroken)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("English.lng"));
-    putFile(path, QByteArray(MaxInputFileLines, '\n'));
-    EXPECT_EQ(readTextLines(path)->size(), MaxInputFileLines);
-    putFile(path, QByteArray(MaxInputFileLines, '\n') + "x");
-    try {
-        readTextLines(path);
-        ADD_FAILURE() << "read";
-    } catch (const Failure& f) {
-        EXPECT_TRUE(f.message().contains(path)) << f.message().toStdString();
-    }
+    using Kind = LineLimitBreach::Kind;
+    const QByteArray longLine(MaxInputLineChars + 1, 'x');
+    const QByteArray fullLine(MaxInputLineChars, 'x');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<LineLimitBreach> breach;
+    } cases[] = {
+        { "empty", QByteArray(), std::nullopt },
+        { "as many lines as allowed", QByteArray(MaxInputFileLines, '\n'), std::nullopt },
+        { "one line more", QByteArray(MaxInputFileLines, '\n') + "x", LineLimitBreach { Kind::TooManyLines, 65537 } },
+        { "lone CRs", QByteArray(MaxInputFileLines + 1, '\r'), LineLimitBreach { Kind::TooManyLines, 65537 } },
+        { "CR LF pairs count once", QByteArray(2 * MaxInputFileLines, '\r').replace("\r\r", "\r\n"), std::nullopt },
+        { "a line as long as allowed", fullLine + "\r\n" + fullLine, std::nullopt },
+        { "a longer middle line", "a\r\n" + longLine + "\r\nb", LineLimitBreach { Kind::LineTooLong, 2 } },
+        { "a longer last line without its end", "a\nb\r" + longLine, LineLimitBreach { Kind::LineTooLong, 3 } },
+        { "the first breach counts", longLine + QByteArray(MaxInputFileLines + 5, '\n'),
+            LineLimitBreach { Kind::LineTooLong, 1 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(findLineLimitBreach(c.bytes), c.breach) << c.name;
     EXPECT_EQ(countLines("a\r\nb\rc\nd"), 4);
     EXPECT_EQ(countLines("a\r\n\r\n"), 2);
     EXPECT_EQ(countLines(""), 0);
     // Joined lines: every line end gone, nothing else.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.txt"));
     putFile(path, "{\"a\" :\r\n \"b\"\n\r}");
     EXPECT_EQ(*readJoinedLines(path), QStringLiteral("{\"a\" : \"b\"}"));
 }

@@ -115,7 +115,10 @@ TEST(LanguageFile, MessagesReplaceEntriesInOrderAndStopAtTheTableEnd)
         many.messages.append(QStringLiteral("n%1").arg(i));
     applyLanguageMessages(many);
     EXPECT_EQ(msg(58), QStringLiteral("n58"));
-    EXPECT_EQ(msg(59), QString());
+    // The program's own entries after the positional ones are reached too.
+    EXPECT_EQ(msg(MessageTable::Count - 1), QStringLiteral("n%1").arg(MessageTable::Count - 1));
+    EXPECT_EQ(msg(MessageTable::Count), QString());
+    MessageTable::restoreBuiltIn();
 }
 
 TEST(LanguageFile, DiscoveryListsLngFilesUpToTheirFirstPoint)

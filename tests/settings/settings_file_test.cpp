@@ -113,7 +113,8 @@ QByteArray exampleWithStrength()
                                "  \"storagedays\" : \"30\",\r\n"
                                "  \"humidity\" : \"50\",\r\n"
                                "  \"stacking\" : \"0\",\r\n"
-                               "  \"pallet\" : \"0\"\r\n"
+                               "  \"pallet\" : \"0\",\r\n"
+                               "  \"thickness\" : \"3\"\r\n"
                                "               },\r\n";
     bytes.insert(bytes.indexOf("\"updates\""), section);
     return bytes;
@@ -542,7 +543,7 @@ TEST(SettingsFile, ControlCharactersCannotBreakTheLines)
     written.cost.city = QStringLiteral("not saved");
     written.cost.length = QStringLiteral("a\r\nb\rc\nd");
     ASSERT_TRUE(saveSettingsFile(written));
-    EXPECT_EQ(splitLines(decodeAnsi(dataFileBytes())).size(), 60); // 50 and the section "strength"
+    EXPECT_EQ(splitLines(decodeAnsi(dataFileBytes())).size(), 61); // 50 and the section "strength"
     SettingsData read;
     applySettings(readMainWindowSettings(kNoLanguages), kNoLanguages, read);
     EXPECT_EQ(read.cost.length, written.cost.length);

@@ -1,5 +1,7 @@
 #include "strength/box_strength.h"
 
+#include "platform/failure.h"
+
 #include "support/qt_printers.h"
 
 #include <cmath>
@@ -16,14 +18,14 @@ constexpr double kMmPerInch = 25.4;
 // ECT in lbf/in → kN/m (= N/mm).
 double ectFromPoundsPerInch(double lbfPerIn) { return lbfPerIn * kNewtonsPerPoundForce / kMmPerInch; }
 
-// The box of the SI example: 400 × 300 × 300 mm, 4 mm board.
+// The box of the SI example: 400 × 300 × 300 mm (its 4 mm board in the load).
 CostInputs exampleBox(int profile = 0, int grade = 3)
 {
     CostInputs box;
     box.length = QStringLiteral("400");
     box.width = QStringLiteral("300");
     box.height = QStringLiteral("300");
-    box.gofr = QStringLiteral("4");
+    box.gofr = QStringLiteral("9"); // the costing's flute field: not the board's thickness
     box.profile = profile;
     box.grade = grade;
     return box;
@@ -34,6 +36,7 @@ StrengthInputs loadOf(const char* mass, const char* stack)
     StrengthInputs in;
     in.boxmass = QString::fromLatin1(mass);
     in.stack = QString::fromLatin1(stack);
+    in.thickness = QStringLiteral("4");
     return in;
 }
 
@@ -103,8 +106,12 @@ TEST(CheckStrength, BoxOfTheSiExampleUnderAStack)
     EXPECT_NEAR(r.predicted, 2020.6446551534, 1e-9);
     EXPECT_FALSE(r.holds);
     EXPECT_NEAR(*r.margin, 2020.6446551534 / (490.3325 / 0.1428), 1e-12);
+    // Beside the margin: the strength over the load the bottom box carries.
+    EXPECT_NEAR(*r.loadRatio, 2020.6446551534 / 490.3325, 1e-12);
     EXPECT_FALSE(r.cheapestGrade);
-    EXPECT_FALSE(r.cautions.any());
+    // 4 mm is thicker than profile В's usual board: the one caution.
+    EXPECT_TRUE(r.cautions.thickness);
+    EXPECT_FALSE(r.cautions.squat || r.cautions.tall || r.cautions.longStorage);
 }
 
 TEST(CheckStrength, StackGivenByItsHeightCountsTheBoxesThatFit)
@@ -129,71 +136,153 @@ TEST(CheckStrength, SingleBoxCarriesNothingAndHoldsWithoutAMargin)
     EXPECT_EQ(r.required, 0);
     EXPECT_TRUE(r.holds);
     EXPECT_FALSE(r.margin);
-    EXPECT_EQ(r.cheapestGrade, 0);
+    EXPECT_FALSE(r.loadRatio);
+    // No price list: nothing is priced, so no grade is called the cheapest.
+    EXPECT_EQ(r.cheapestGrade, std::nullopt);
+    EXPECT_EQ(r.unpricedHolding(), (QList<int> { 0, 1, 2, 3 }));
 }
 
-// The cheapest grade of the current profile that holds. The required strength
-// is set by the mass: 6 boxes high, 10 days, 50 %, columns: required = 5 · m ·
-// g / 0.63 = m · 77.83 N. With the built-in table and the example box the
-// grades carry 966.4 (Т21), 1317.8 (Т22), 1669.2 (Т23) and 2020.6 N (Т24).
+// The cheapest grade of the current profile that holds, among the priced
+// ones. The required strength is set by the mass: 6 boxes high, 10 days,
+// 50 %, columns: required = 5 · m · g / 0.63 = m · 77.83 N. With the built-in
+// table and the example box the grades carry 966.4 (Т21), 1317.8 (Т22),
+// 1669.2 (Т23) and 2020.6 N (Т24).
 struct CheapestCase {
     const char* name;
     const char* mass;
-    std::map<QString, QString> prices; // price list lines: key → price text
+    std::optional<QStringList> priceList; // its lines; none: no prlist.txt
     std::optional<int> cheapest;
+    QList<int> unpriced; // grades that hold without a price
+    QList<int> unreadable; // grades that hold with a price that does not read
 };
 
 class CheapestGrade : public testing::TestWithParam<CheapestCase> { };
 
-TEST_P(CheapestGrade, IsChosenFromTheGradesThatHold)
+TEST_P(CheapestGrade, IsChosenFromThePricedGradesThatHold)
 {
     const CheapestCase& c = GetParam();
     StrengthInputs load = loadOf(c.mass, "6");
     load.storagedays = QStringLiteral("10");
-    const PriceLookup prices = [&c](const QString& key) -> std::optional<QString> {
-        const auto it = c.prices.find(key);
-        return it == c.prices.end() ? std::nullopt : std::optional<QString>(it->second);
-    };
+    const PriceListSource prices = [&c] { return c.priceList; };
     const auto r = checkStrength(exampleBox(0, 0), load, EctTable::defaults(), prices);
     ASSERT_FALSE(r.message);
     EXPECT_EQ(r.cheapestGrade, c.cheapest);
+    EXPECT_EQ(r.unpricedHolding(), c.unpriced);
+    EXPECT_EQ(r.unreadableHolding(), c.unreadable);
     for (int g = 0; g < EctTable::Grades; ++g)
         EXPECT_EQ(r.grades[size_t(g)].holds, r.grades[size_t(g)].predicted >= r.required);
 }
 
+const QStringList kRisingPrices = { "В Т21 30", "В Т22 33", "В Т23 36.5", "В Т24 41" };
+
 INSTANTIATE_TEST_SUITE_P(Table, CheapestGrade,
     testing::Values(
         // 13 kg: 1011.8 N, Т21 fails, Т22 holds.
-        CheapestCase { "LowestGradeThatHoldsWithoutAPriceList", "13", {}, 1 },
-        CheapestCase { "EveryGradeHoldsUnderALightLoad", "5", {}, 0 },
+        CheapestCase { "NoPriceListPricesNothing", "13", std::nullopt, std::nullopt, { 1, 2, 3 }, {} },
+        CheapestCase { "EmptyPriceListPricesNothing", "5", QStringList(), std::nullopt, { 0, 1, 2, 3 }, {} },
         // 20 kg: 1556.6 N, only Т23 and Т24 hold.
-        CheapestCase { "PricesRisingWithTheGrade", "20",
-            { { "В Т21", "30" }, { "В Т22", "33" }, { "В Т23", "36.5" }, { "В Т24", "41" } }, 2 },
-        CheapestCase { "PlantSellsTheHigherGradeCheaper", "20", { { "В Т23", "36.5" }, { "В Т24", "35.9" } }, 3 },
-        CheapestCase { "EqualPricesTakeTheLowerGrade", "20", { { "В Т23", "36" }, { "В Т24", "36" } }, 2 },
-        CheapestCase { "PriceWithASpaceReadsAsANumber", "20", { { "В Т23", "1 200" }, { "В Т24", "999" } }, 3 },
-        CheapestCase { "AnUnpricedGradeThatHoldsFallsBackToTheLowest", "20", { { "В Т24", "20" } }, 2 },
-        CheapestCase { "UnreadablePriceCountsAsNoPrice", "20", { { "В Т23", "abc" }, { "В Т24", "20" } }, 2 },
-        CheapestCase { "OtherProfilesPricesDoNotCount", "20", { { "С Т23", "99" }, { "С Т24", "10" } }, 2 },
+        CheapestCase { "PricesRisingWithTheGrade", "20", kRisingPrices, 2, {}, {} },
+        CheapestCase { "PlantSellsTheHigherGradeCheaper", "20", QStringList { "В Т23 36.5", "В Т24 35.9" }, 3, {}, {} },
+        CheapestCase { "EqualPricesTakeTheLowerGrade", "20", QStringList { "В Т23 36", "В Т24 36" }, 2, {}, {} },
+        CheapestCase { "PriceWithASpaceReadsAsANumber", "20", QStringList { "В Т23 1 200", "В Т24 999" }, 3, {}, {} },
+        CheapestCase { "PriceWithADecimalComma", "20", QStringList { "В Т23 36,5", "В Т24 36.4" }, 3, {}, {} },
+        CheapestCase {
+            "CommaPriceCheaperThanAPointPrice", "20", QStringList { "В Т23 35,9", "В Т24 36.4" }, 2, {}, {} },
+        // A list pricing only Т22 to Т24: Т21, which would hold, is named, not chosen.
+        CheapestCase {
+            "OnlyPricedGradesCompete", "5", QStringList { "В Т22 33", "В Т23 36.5", "В Т24 41" }, 1, { 0 }, {} },
+        CheapestCase { "AnUnpricedGradeThatHoldsIsNamed", "20", QStringList { "В Т24 20" }, 3, { 2 }, {} },
+        CheapestCase { "UnreadablePriceIsNamedApart", "20", QStringList { "В Т23 abc", "В Т24 20" }, 3, {}, { 2 } },
+        CheapestCase { "ZeroPriceDoesNotRead", "20", QStringList { "В Т23 0", "В Т24 20" }, 3, {}, { 2 } },
+        CheapestCase {
+            "OtherProfilesPricesDoNotCount", "20", QStringList { "С Т23 99", "С Т24 10" }, std::nullopt, { 2, 3 }, {} },
+        // Lines that merely contain the key belong to other boards.
+        CheapestCase { "LinesThatMerelyContainTheKeyAreNotTheGrade", "20",
+            QStringList { "СВ Т23 5", "В Т231 6", "Картон В Т23 7", "ВТ23 8", "В Т24 41" }, 3, { 2 }, {} },
+        CheapestCase { "LeadingSpacesAndTabsAreAllowed", "20", QStringList { "  В Т23\t36", "В Т24 41" }, 2, {}, {} },
+        CheapestCase {
+            "FirstLineOfTheGradeDecides", "20", QStringList { "В Т23 50", "В Т23 10", "В Т24 41" }, 3, {}, {} },
         // 27 kg: 2101.4 N, above Т24's 2020.6 N.
-        CheapestCase { "NoGradeOfThisProfileHolds", "27", { { "В Т24", "41" } }, std::nullopt }),
+        CheapestCase { "NoGradeOfThisProfileHolds", "27", kRisingPrices, std::nullopt, {}, {} }),
     [](const testing::TestParamInfo<CheapestCase>& info) { return std::string(info.param.name); });
+
+TEST(CheckStrength, UnreadablePriceListIsReportedAndPricesNothing)
+{
+    const auto r = checkStrength(exampleBox(0, 0), loadOf("5", "6"), EctTable::defaults(),
+        []() -> std::optional<QStringList> { throw ioFailure(QStringLiteral("prlist.txt is too large")); });
+    ASSERT_FALSE(r.message);
+    EXPECT_EQ(r.priceListMessage, QStringLiteral("prlist.txt is too large"));
+    EXPECT_FALSE(r.cheapestGrade);
+    EXPECT_EQ(r.unpricedHolding().size(), 4);
+}
 
 TEST(CheckStrength, GradesComeFromTheTableRowOfTheCurrentProfile)
 {
     EctTable table = EctTable::defaults();
     table.ect[1] = { 3.1, 3.9, 4.7, 5.5 };
-    std::optional<QString> asked;
-    const auto r = checkStrength(exampleBox(1, 2), loadOf("10", "6"), table, [&](const QString& key) {
-        if (!asked)
-            asked = key;
-        return std::optional<QString>();
+    const auto r = checkStrength(exampleBox(1, 2), loadOf("10", "6"), table, [] {
+        return std::optional<QStringList>({ "В Т21 1", "С Т21 5" });
     });
     ASSERT_FALSE(r.message);
     EXPECT_DOUBLE_EQ(r.ect, 4.7);
     EXPECT_DOUBLE_EQ(r.grades[0].ect, 3.1);
     EXPECT_DOUBLE_EQ(r.grades[3].predicted, mckeeBoxCompression(5.5, 4, 1400));
-    EXPECT_EQ(asked, QStringLiteral("С Т21"));
+    EXPECT_EQ(r.grades[0].price, (GradePrice { GradePrice::State::Priced, QStringLiteral("5"), 5.0 }));
+}
+
+TEST(CheckStrength, BoardThicknessIsTheTabsOwnDecimalFieldWithACautionOutsideTheProfilesRange)
+{
+    struct Case {
+        int profile;
+        const char* thickness;
+        double read;
+        bool caution;
+    };
+    const Case cases[] = {
+        { 0, "3", 3.0, false },
+        { 0, "2,5", 2.5, false },
+        { 0, "2.4", 2.4, true },
+        { 0, "3.5", 3.5, false },
+        { 0, "3,6", 3.6, true },
+        { 0, "4", 4.0, true }, // the old default, wrong for В
+        { 1, "4", 4.0, false },
+        { 1, "3.4", 3.4, true },
+        { 1, "4,8", 4.8, false },
+        { 1, "4.9", 4.9, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.thickness) + " mm, profile " + std::to_string(c.profile));
+        StrengthInputs load = loadOf("10", "6");
+        load.thickness = QString::fromLatin1(c.thickness);
+        const auto r = checkStrength(exampleBox(c.profile, 0), load, EctTable::defaults(), nullptr);
+        ASSERT_FALSE(r.message);
+        EXPECT_DOUBLE_EQ(r.thickness, c.read);
+        EXPECT_DOUBLE_EQ(r.predicted, mckeeBoxCompression(2.2, c.read, 1400));
+        EXPECT_EQ(r.cautions.thickness, c.caution);
+        EXPECT_EQ(cautionText(r).contains(QString::fromUtf16(u"толщина")), c.caution);
+    }
+    EXPECT_EQ(typicalThicknessText(0), QStringLiteral("3"));
+    EXPECT_EQ(typicalThicknessText(1), QStringLiteral("4"));
+    EXPECT_EQ(thicknessCautionText(4, 0),
+        QString::fromUtf16(u"Внимание: толщина 4 мм необычна для профиля В (обычно 2.5–3.5 мм)"));
+}
+
+TEST(CheckStrength, DecimalFieldsOfTheTabTakeACommaAsTheirPoint)
+{
+    StrengthInputs comma = loadOf("12,5", "6");
+    comma.storagedays = QStringLiteral("45,5");
+    comma.humidity = QStringLiteral("62,5");
+    comma.thickness = QStringLiteral("3,75");
+    StrengthInputs point = loadOf("12.5", "6");
+    point.storagedays = QStringLiteral("45.5");
+    point.humidity = QStringLiteral("62.5");
+    point.thickness = QStringLiteral("3.75");
+    const auto a = checkStrength(exampleBox(), comma, EctTable::defaults(), nullptr);
+    const auto b = checkStrength(exampleBox(), point, EctTable::defaults(), nullptr);
+    ASSERT_FALSE(a.message) << a.message->toStdString();
+    EXPECT_DOUBLE_EQ(a.load, b.load);
+    EXPECT_DOUBLE_EQ(a.required, b.required);
+    EXPECT_DOUBLE_EQ(a.predicted, b.predicted);
 }
 
 struct BadInput {
@@ -222,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StrengthBadInput,
             "'0' is not a valid floating point value" },
         BadInput { "NegativeMass", [](CostInputs&, StrengthInputs& s) { s.boxmass = "- 2.5"; },
             "'-2.5' is not a valid floating point value" },
-        BadInput { "MassWithAComma", [](CostInputs&, StrengthInputs& s) { s.boxmass = "12,5"; },
-            "'12,5' is not a valid floating point value" },
+        BadInput { "MassWithTwoCommas", [](CostInputs&, StrengthInputs& s) { s.boxmass = "12,5,1"; },
+            "'12,5,1' is not a valid floating point value" },
         BadInput { "MassBeyondADouble", [](CostInputs&, StrengthInputs& s) { s.boxmass = "1e400"; },
             "'1e400' is not a valid floating point value" },
         BadInput { "ZeroBoxesInTheStack", [](CostInputs&, StrengthInputs& s) { s.stack = "0"; },
@@ -250,8 +339,12 @@ INSTANTIATE_TEST_SUITE_P(Table, StrengthBadInput,
             "ZeroLength", [](CostInputs& b, StrengthInputs&) { b.length = "0"; }, "'0' is not a valid integer value" },
         BadInput { "WidthInWords", [](CostInputs& b, StrengthInputs&) { b.width = "abc"; },
             "'abc' is not a valid integer value" },
-        BadInput { "NoBoardThickness", [](CostInputs& b, StrengthInputs&) { b.gofr = "0"; },
-            "'0' is not a valid integer value" },
+        BadInput { "NoBoardThickness", [](CostInputs&, StrengthInputs& s) { s.thickness = ""; },
+            "'' is not a valid floating point value" },
+        BadInput { "ZeroBoardThickness", [](CostInputs&, StrengthInputs& s) { s.thickness = "0,0"; },
+            "'0,0' is not a valid floating point value" },
+        BadInput { "ThicknessInMicrometres", [](CostInputs&, StrengthInputs& s) { s.thickness = "3000"; },
+            "'3000' is not a valid floating point value" },
         BadInput { "SheetHasNoHeight", [](CostInputs& b, StrengthInputs&) { b.height = "0"; },
             "Прочность на сжатие считается для ящика: укажите высоту ящика." },
         BadInput { "HiddenHeightReadsAsZero", [](CostInputs& b, StrengthInputs&) { b.heightShown = false; },
@@ -300,8 +393,8 @@ TEST(CheckStrength, BoxesOutsideTheFormulasRangeGetTheResultAndACaution)
         EXPECT_EQ(r.cautions.tall, c.tall);
         EXPECT_EQ(r.cautions.longStorage, c.longStorage);
     }
-    StrengthCautions both;
-    both.squat = both.longStorage = true;
+    StrengthResult both;
+    both.cautions.squat = both.cautions.longStorage = true;
     EXPECT_EQ(cautionText(both), squatCautionText() + QStringLiteral("; ") + longStorageCautionText());
-    EXPECT_TRUE(cautionText({}).isEmpty());
+    EXPECT_TRUE(cautionText(StrengthResult()).isEmpty());
 }

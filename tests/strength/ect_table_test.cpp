@@ -27,7 +27,7 @@ QByteArray plantFile(const QStringList& lines) { return encodeAnsi(lines.join(QS
 
 } // namespace
 
-TEST(EctTable, BuiltInValuesAreTheGradeMinimaOfTheStandardForBothProfiles)
+TEST(EctTable, BuiltInValuesAreTypicalGradeValuesForBothProfiles)
 {
     const EctTable t = EctTable::defaults();
     const double expected[] = { 2.2, 3.0, 3.8, 4.6 };
@@ -106,7 +106,7 @@ TEST(EctTable, UnreadableFileIsNamedAndTheBuiltInValuesHold)
     const EctTableReading r = readEctTable(path);
     EXPECT_EQ(r.table, EctTable::defaults());
     ASSERT_TRUE(r.message);
-    EXPECT_TRUE(r.message->startsWith(QStringLiteral("Файл \"%1\" не прочитан: ").arg(path)));
+    EXPECT_TRUE(r.message->contains(path)) << r.message->toStdString();
     EXPECT_TRUE(r.message->endsWith(QStringLiteral("Взяты значения ECT по умолчанию.")));
 }
 

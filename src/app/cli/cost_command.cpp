@@ -43,6 +43,7 @@
 #include <QBuffer>
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -112,6 +113,7 @@ const std::map<QString, StrengthSetter>& strengthSetters()
         text("humidity", &StrengthInputs::humidity);
         index("stacking", &StrengthInputs::stacking);
         index("pallet", &StrengthInputs::pallet);
+        text("thickness", &StrengthInputs::thickness);
         return t;
     }();
     return table;
@@ -129,8 +131,13 @@ QJsonValue strengthJson(const StrengthResult& r)
     o[QStringLiteral("required")] = r.required;
     o[QStringLiteral("holds")] = r.holds;
     o[QStringLiteral("margin")] = r.margin ? QJsonValue(*r.margin) : QJsonValue();
+    o[QStringLiteral("loadRatio")] = r.loadRatio ? QJsonValue(*r.loadRatio) : QJsonValue();
     o[QStringLiteral("cheapestGrade")] = r.cheapestGrade ? QJsonValue(gradeItems()[*r.cheapestGrade]) : QJsonValue();
-    o[QStringLiteral("caution")] = r.cautions.any() ? QJsonValue(cautionText(r.cautions)) : QJsonValue();
+    QJsonArray unpriced;
+    for (int g : r.unpricedHolding() + r.unreadableHolding())
+        unpriced.append(gradeItems()[g]);
+    o[QStringLiteral("unpricedGrades")] = unpriced;
+    o[QStringLiteral("caution")] = r.cautions.any() ? QJsonValue(cautionText(r)) : QJsonValue();
     return o;
 }
 
@@ -379,6 +386,10 @@ int runCost(const QStringList& commandArguments)
     }
     if ((customer || note) && !journal.wanted)
         throw UsageError("--customer and --note go with --journal");
+    // Without a thickness of its own (given, or saved in the settings file)
+    // the board has its profile's usual one, as when the profile is chosen.
+    if (!settings.given && !arguments.filter(QRegularExpression(QStringLiteral("^thickness="))).size())
+        strength.inputs.thickness = typicalThicknessText(inputs.profile);
     // Only a picture or a document needs the drawing.
     if (!picturePath && !reportPath && !chartPath) {
         PlainHooks hooks;

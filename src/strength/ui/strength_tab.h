@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
+
 namespace Ui {
 class TForm1;
 }
@@ -31,7 +33,8 @@ public:
     void setInputs(const StrengthInputs& in);
 
     // Reads ectlist.txt when it has changed since it was last read (or was
-    // never read); a file that cannot be taken shows its message once.
+    // never read); a file that cannot be taken is reported in the tab for as
+    // long as it stays as it is (no message box).
     void refreshEctTable();
     // Runs the check and shows it. An input that cannot be read shows its
     // message in the tab in place of the answer; with inBox the message is
@@ -44,10 +47,14 @@ public:
 
 private:
     void show(const StrengthResult& r);
+    // Places the notes' column under the results, down to the tab's foot.
+    void stackNotes();
 
     Ui::TForm1& ui_;
     std::function<CostInputs()> box_;
     EctTable table_ = EctTable::defaults();
+    bool tableFromFile_ = false;
+    std::optional<QString> tableMessage_;
     // What the table was read from: whether the file existed, when it was
     // last changed and how long it was.
     struct FileStamp {
@@ -58,6 +65,7 @@ private:
     };
     std::optional<FileStamp> tableStamp_;
     StrengthResult result_;
+    QScrollArea* notes_ = nullptr;
 };
 
 } // namespace kvorlan

@@ -51,7 +51,7 @@ protected:
 
 } // namespace
 
-TEST_F(StrengthTabTest, IsANewPageAfterTheSpecifiedOnes)
+TEST_F(StrengthTabTest, IsTheLastOfTheTenPages)
 {
     QTabWidget* tabs = ui().PageControl1;
     ASSERT_EQ(tabs->count(), 10);
@@ -70,17 +70,25 @@ TEST_F(StrengthTabTest, IsANewPageAfterTheSpecifiedOnes)
 
 TEST_F(StrengthTabTest, StartsWithTheAnswerForTheDefaultBox)
 {
-    // 300 × 200 × 100 mm of В Т21 (2.2 kN/m, 4 mm): 816.8 N; five 10 kg boxes
-    // high for 30 days (0.60) at 50 %: 4 · 10 · g / 0.6 = 653.8 N.
+    // 300 × 200 × 100 mm of В Т21 (2.2 kN/m, 3 mm, the usual thickness of
+    // В): 707.3 N; five 10 kg boxes high for 30 days (0.60) at 50 %: the
+    // bottom one carries 4 · 10 · g = 392.3 N and needs 392.3 / 0.6 = 653.8 N.
     bringTabToFront();
+    EXPECT_EQ(ui().StrengthEditThickness->text(), QStringLiteral("3"));
     EXPECT_EQ(ui().StrengthValueEct->text(), QStringLiteral("2.2"));
-    EXPECT_EQ(ui().StrengthValuePredicted->text(), QStringLiteral("817 / 83.3"));
+    EXPECT_EQ(ui().StrengthValuePredicted->text(), QStringLiteral("707 / 72.1"));
     EXPECT_EQ(ui().StrengthValueRequired->text(), QStringLiteral("654 / 66.7"));
-    EXPECT_EQ(ui().StrengthValueMargin->text(), QStringLiteral("1.25"));
+    EXPECT_EQ(ui().StrengthValueMargin->text(), QStringLiteral("1.08"));
+    EXPECT_EQ(ui().StrengthValueLoadRatio->text(), QStringLiteral("1.80"));
     EXPECT_TRUE(ui().StrengthHolds->isVisible());
     EXPECT_FALSE(ui().StrengthFails->isVisible());
-    EXPECT_EQ(ui().StrengthValueCheapest->text(), QStringLiteral("Т21"));
+    // No price list: nothing competes, and the tab says so.
+    EXPECT_EQ(ui().StrengthValueCheapest->text(), QString());
+    EXPECT_TRUE(ui().StrengthNoPrice->isVisible());
     EXPECT_FALSE(ui().StrengthNoGrade->isVisible());
+    EXPECT_EQ(ui().StrengthUnpriced->text(), QStringLiteral("Т21, Т22, Т23, Т24 выдержат, но их нет в прайс-листе"));
+    // The built-in ECT figures are called typical in the tooltip.
+    EXPECT_TRUE(ui().StrengthValueEct->toolTip().contains(QStringLiteral("типичные")));
     // The box is lower than a seventh of its 1000 mm perimeter.
     EXPECT_TRUE(ui().StrengthCautionSquat->isVisible());
     EXPECT_FALSE(ui().StrengthCautionTall->isVisible());
@@ -92,15 +100,21 @@ TEST_F(StrengthTabTest, AnswersAsItsInputsChange)
 {
     bringTabToFront();
     type(ui().StrengthEditMass, QStringLiteral("20"));
-    // 1307.6 N: Т21 and Т22 fail, Т23 (1410.7 N) is the lowest that holds.
+    // 1307.6 N: only Т24 (1479.0 N) holds, and the list does not price it.
     EXPECT_EQ(ui().StrengthValueRequired->text(), QStringLiteral("1308 / 133.3"));
     EXPECT_TRUE(ui().StrengthFails->isVisible());
     EXPECT_FALSE(ui().StrengthHolds->isVisible());
-    EXPECT_EQ(ui().StrengthValueCheapest->text(), QStringLiteral("Т23"));
+    EXPECT_EQ(ui().StrengthUnpriced->text(), QStringLiteral("Т24 выдержит, но её нет в прайс-листе"));
+    // A comma in the tab's own decimal fields: 20.5 kg.
+    type(ui().StrengthEditMass, QStringLiteral("20,5"));
+    EXPECT_EQ(ui().StrengthValueRequired->text(), QStringLiteral("1340 / 136.7"));
+    type(ui().StrengthEditMass, QStringLiteral("20"));
 
     QTest::mouseClick(ui().StrengthCheckInterlocked, Qt::LeftButton);
     EXPECT_EQ(ui().StrengthValueRequired->text(), QStringLiteral("2615 / 266.7"));
     EXPECT_TRUE(ui().StrengthNoGrade->isVisible());
+    EXPECT_FALSE(ui().StrengthNoPrice->isVisible());
+    EXPECT_FALSE(ui().StrengthUnpriced->isVisible());
     EXPECT_TRUE(ui().StrengthValueCheapest->text().isEmpty());
 
     QTest::mouseClick(ui().StrengthStackByHeight, Qt::LeftButton);
@@ -149,14 +163,81 @@ TEST_F(StrengthTabTest, CalculationAndTheTabComingToTheFrontTakeTheBoxAsItStands
     ui().Edit3->setText(QStringLiteral("300"));
     QTest::mouseClick(ui().Button1, Qt::LeftButton);
     ASSERT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
-    // 5.87 · 2.2 · √(4 · 1400) = 966.4 N; no longer squat.
-    EXPECT_EQ(ui().StrengthValuePredicted->text(), QStringLiteral("966 / 98.5"));
+    // 5.87 · 2.2 · √(3 · 1400) = 836.9 N; no longer squat.
+    EXPECT_EQ(ui().StrengthValuePredicted->text(), QStringLiteral("837 / 85.3"));
     EXPECT_FALSE(form.strengthTab().result().cautions.squat);
 
     ui().RadioGroup2->setItemIndex(3); // Т24 on the tab "Картон"
     bringTabToFront();
     EXPECT_EQ(ui().StrengthValueEct->text(), QStringLiteral("4.6"));
-    EXPECT_EQ(ui().StrengthValuePredicted->text(), QStringLiteral("2021 / 206"));
+    EXPECT_EQ(ui().StrengthValuePredicted->text(), QStringLiteral("1750 / 178.4"));
+}
+
+TEST_F(StrengthTabTest, ThicknessIsTheTabsOwnFieldWithTheProfilesUsualValue)
+{
+    bringTabToFront();
+    // Profile С brings 4 mm into the tab as it brings 4 into the flute field.
+    ui().RadioGroup1->setItemIndex(1);
+    EXPECT_EQ(ui().StrengthEditThickness->text(), QStringLiteral("4"));
+    EXPECT_EQ(ui().Edit4->text(), QStringLiteral("4"));
+    ui().RadioGroup1->setItemIndex(0);
+    EXPECT_EQ(ui().StrengthEditThickness->text(), QStringLiteral("3"));
+    EXPECT_EQ(ui().Edit4->text(), QStringLiteral("3"));
+    EXPECT_FALSE(ui().StrengthCautionThickness->isVisible());
+
+    // A measured thickness with a decimal comma; the flute field keeps its value.
+    type(ui().StrengthEditThickness, QStringLiteral("3,2"));
+    EXPECT_DOUBLE_EQ(form.strengthTab().result().thickness, 3.2);
+    EXPECT_EQ(ui().Edit4->text(), QStringLiteral("3"));
+    EXPECT_FALSE(ui().StrengthCautionThickness->isVisible());
+    // 4 mm is unusual for В: the answer stands, with a caution.
+    type(ui().StrengthEditThickness, QStringLiteral("4"));
+    EXPECT_TRUE(verdictShown());
+    EXPECT_TRUE(ui().StrengthCautionThickness->isVisible());
+    EXPECT_EQ(ui().StrengthCautionThickness->text(),
+        QStringLiteral("Внимание: толщина 4 мм необычна для профиля В (обычно 2.5–3.5 мм)"));
+    EXPECT_EQ(layoutFaults(*ui().StrengthTab), QStringList());
+    type(ui().StrengthEditThickness, QStringLiteral("abc"));
+    EXPECT_EQ(ui().StrengthMessage->text(), QStringLiteral("'abc' is not a valid floating point value"));
+    EXPECT_TRUE(fakePlatform().messages.isEmpty());
+}
+
+TEST_F(StrengthTabTest, OnlyPricedGradesCompeteAndUnpricedOnesThatHoldAreNamed)
+{
+    // The list prices Т22 to Т24 only; 5 kg boxes five high need 326.9 N, which every grade carries.
+    ASSERT_TRUE(writeTextLines(fakePlatform().currentDir + QStringLiteral("/prlist.txt"),
+        { QStringLiteral("В Т22 41"), QStringLiteral("В Т23 38.50"), QStringLiteral("В Т24 45"),
+            QStringLiteral("С Т21 20") }));
+    bringTabToFront();
+    type(ui().StrengthEditMass, QStringLiteral("5"));
+    EXPECT_EQ(ui().StrengthValueCheapest->text(), QStringLiteral("Т23 (38.50)"));
+    EXPECT_TRUE(ui().StrengthUnpriced->isVisible());
+    EXPECT_EQ(ui().StrengthUnpriced->text(), QStringLiteral("Т21 выдержит, но её нет в прайс-листе"));
+    EXPECT_FALSE(ui().StrengthNoPrice->isVisible());
+    EXPECT_EQ(layoutFaults(*ui().StrengthTab), QStringList());
+    test::keepScreenshot(ui().PageControl1->grab(), "strength_tab_unpriced_grade.png");
+
+    // A list whose lines merely contain the keys prices nothing: the tab says so.
+    ASSERT_TRUE(writeTextLines(fakePlatform().currentDir + QStringLiteral("/prlist.txt"),
+        { QStringLiteral("СВ Т21 5"), QStringLiteral("Картон В Т22 6"), QStringLiteral("В Т231 7") }));
+    type(ui().StrengthEditMass, QStringLiteral("6"));
+    EXPECT_EQ(ui().StrengthValueCheapest->text(), QString());
+    EXPECT_TRUE(ui().StrengthNoPrice->isVisible());
+    EXPECT_EQ(ui().StrengthUnpriced->text(), QStringLiteral("Т21, Т22, Т23, Т24 выдержат, но их нет в прайс-листе"));
+}
+
+TEST_F(StrengthTabTest, PriceWrittenWithACommaIsRead)
+{
+    ASSERT_TRUE(writeTextLines(fakePlatform().currentDir + QStringLiteral("/prlist.txt"),
+        { QStringLiteral("В Т21 31,50"), QStringLiteral("В Т22 30,90"), QStringLiteral("В Т23 38.50"),
+            QStringLiteral("В Т24 45") }));
+    bringTabToFront();
+    type(ui().StrengthEditMass, QStringLiteral("5"));
+    // The plant sells Т22 below Т21: 30,90 reads as 30.9.
+    EXPECT_EQ(ui().StrengthValueCheapest->text(), QStringLiteral("Т22 (30,90)"));
+    EXPECT_FALSE(ui().StrengthUnpriced->isVisible());
+    EXPECT_EQ(layoutFaults(*ui().StrengthTab), QStringList());
+    test::keepScreenshot(ui().PageControl1->grab(), "strength_tab_comma_price.png");
 }
 
 TEST_F(StrengthTabTest, CheapestGradeComesWithItsPriceFromTheList)
@@ -180,6 +261,9 @@ TEST_F(StrengthTabTest, ValuesAreKeptInDataTxtFromOneRunToTheNext)
     type(ui().StrengthEditHumidity, QStringLiteral("75"));
     QTest::mouseClick(ui().StrengthCheckPallet, Qt::LeftButton);
     const StrengthInputs typed = form.strengthTab().inputs();
+    type(ui().StrengthEditThickness, QStringLiteral("3,4"));
+    const StrengthInputs withThickness = form.strengthTab().inputs();
+    EXPECT_EQ(withThickness.thickness, QStringLiteral("3,4"));
     EXPECT_EQ(typed.stackby, 1);
     EXPECT_EQ(typed.pallet, 1);
     form.close();
@@ -187,7 +271,7 @@ TEST_F(StrengthTabTest, ValuesAreKeptInDataTxtFromOneRunToTheNext)
 
     TForm1 next;
     start(next);
-    EXPECT_EQ(next.strengthTab().inputs(), typed);
+    EXPECT_EQ(next.strengthTab().inputs(), withThickness);
     EXPECT_TRUE(next.ui()->StrengthStackByHeight->isChecked());
     EXPECT_TRUE(fakePlatform().messages.isEmpty());
 
@@ -209,19 +293,37 @@ TEST(StrengthTabEct, TableBesideTheExecutableIsReadAndReadAgainWhenItChanges)
     form.FormCreate({});
     EXPECT_EQ(form.ui()->StrengthValueEct->text(), QStringLiteral("3.3"));
 
+    EXPECT_TRUE(form.ui()->StrengthValueEct->toolTip().contains(path));
+
+    // A bad file is reported in the tab, not in a message box.
     ASSERT_TRUE(writeTextLines(path, { QStringLiteral("В Т21 3,3 кН/м") }));
     form.ui()->PageControl1->setCurrentWidget(form.ui()->StrengthTab);
-    ASSERT_EQ(fakePlatform().messages.size(), 1);
-    EXPECT_TRUE(fakePlatform().messages[0].contains(path)) << fakePlatform().messages[0].toStdString();
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+    EXPECT_TRUE(form.ui()->StrengthEctProblem->isVisible());
+    EXPECT_TRUE(form.ui()->StrengthEctProblem->text().contains(path))
+        << form.ui()->StrengthEctProblem->text().toStdString();
     EXPECT_EQ(form.ui()->StrengthValueEct->text(), QStringLiteral("2.2"));
-    // Reported once, not at every keystroke.
+    EXPECT_EQ(layoutFaults(*form.ui()->StrengthTab), QStringList());
     form.ui()->StrengthEditMass->setText(QStringLiteral("11"));
-    EXPECT_EQ(fakePlatform().messages.size(), 1);
+    EXPECT_TRUE(form.ui()->StrengthEctProblem->isVisible());
 
     ASSERT_TRUE(writeTextLines(path, { QStringLiteral("В Т21 3.75") }));
     form.ui()->StrengthEditMass->setText(QStringLiteral("12"));
     EXPECT_EQ(form.ui()->StrengthValueEct->text(), QStringLiteral("3.75"));
-    EXPECT_EQ(fakePlatform().messages.size(), 1);
+    EXPECT_FALSE(form.ui()->StrengthEctProblem->isVisible());
+    EXPECT_TRUE(fakePlatform().messages.isEmpty());
+}
+
+TEST(StrengthTabEct, BadTableAtStartRaisesNoMessageBox)
+{
+    const QString path = fakePlatform().programDir + QStringLiteral("/ectlist.txt");
+    ASSERT_TRUE(writeTextLines(path, { QStringLiteral("В Т21") }));
+    TForm1 form;
+    form.show();
+    form.FormCreate({});
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+    form.ui()->PageControl1->setCurrentWidget(form.ui()->StrengthTab);
+    EXPECT_TRUE(form.ui()->StrengthEctProblem->isVisible());
 }
 
 TEST_F(StrengthTabTest, CaptionsComeFromTheLanguageFile)
@@ -241,10 +343,22 @@ TEST_F(StrengthTabTest, CaptionsComeFromTheLanguageFile)
     EXPECT_EQ(
         u.StrengthCheckPallet->text(), QStringLiteral("Overhang beyond the pallet or over a gap between its boards"));
     EXPECT_EQ(u.StrengthFails->text(), QStringLiteral("Does not hold"));
+    EXPECT_EQ(u.StrengthLabelThickness->text(), QStringLiteral("Board thickness, mm"));
+    EXPECT_EQ(
+        u.StrengthLabelRequired->text(), QStringLiteral("Required compression resistance (with conditions), N / kgf:"));
+    // Texts the tab writes come from the message table.
+    u.PageControl1->setCurrentWidget(u.StrengthTab);
+    EXPECT_EQ(u.StrengthUnpriced->text(),
+        QStringLiteral("Т21, Т22, Т23, Т24 would hold, but they are not in the price list"));
+    EXPECT_TRUE(u.StrengthValueEct->toolTip().startsWith(QStringLiteral("The default ECT values are typical")));
     // Every control of the tab that carries a caption has an English line.
     for (QWidget* w : u.StrengthTab->findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(w) || w->objectName().startsWith(QStringLiteral("StrengthValue"))
-            || w->objectName() == QStringLiteral("StrengthMessage") || w->objectName().isEmpty())
+            || w->objectName() == QStringLiteral("StrengthMessage")
+            || w->objectName().isEmpty()
+            // Notes that name the board's profile and grades, whose item texts are Cyrillic in every language.
+            || w->objectName() == QStringLiteral("StrengthUnpriced")
+            || w->objectName() == QStringLiteral("StrengthCautionThickness"))
             continue;
         QString text;
         if (auto* label = qobject_cast<QLabel*>(w))
@@ -262,13 +376,22 @@ TEST_F(StrengthTabTest, NothingOverlapsWithEveryCautionShownInBothLanguages)
     ui().Edit1->setText(QStringLiteral("1000"));
     ui().Edit2->setText(QStringLiteral("50"));
     ui().Edit3->setText(QStringLiteral("120")); // squat and tall
+    // A bad ECT table and an unusual thickness add their notes.
+    ASSERT_TRUE(writeTextLines(fakePlatform().programDir + QStringLiteral("/ectlist.txt"), { QStringLiteral("x") }));
     bringTabToFront();
+    type(ui().StrengthEditThickness, QStringLiteral("3,8"));
     type(ui().StrengthEditDays, QStringLiteral("181"));
     type(ui().StrengthEditMass, QStringLiteral("40"));
     const StrengthResult& r = form.strengthTab().result();
     ASSERT_TRUE(r.cautions.squat && r.cautions.tall && r.cautions.longStorage);
     ASSERT_TRUE(ui().StrengthFails->isVisible() && ui().StrengthNoGrade->isVisible());
+    ASSERT_TRUE(r.cautions.thickness && ui().StrengthEctProblem->isVisible());
     EXPECT_EQ(layoutFaults(*ui().StrengthTab), QStringList());
+    // A light box: grades hold without a price, one more note.
+    type(ui().StrengthEditMass, QStringLiteral("1"));
+    ASSERT_TRUE(ui().StrengthUnpriced->isVisible());
+    EXPECT_EQ(layoutFaults(*ui().StrengthTab), QStringList());
+    type(ui().StrengthEditMass, QStringLiteral("40"));
     test::keepScreenshot(ui().PageControl1->grab(), "strength_tab_fails.png");
 
     type(ui().StrengthEditMass, QStringLiteral("abc"));
