@@ -17,6 +17,20 @@ namespace kvorlan {
 // every entry keeps its number and older language files stay valid.
 enum AddedMessage : int {
     LastPositionalMessage = 58,
+    // The palletizer's better layer, its search and its checks; the saved PDF.
+    MsgBestLayerProven,
+    MsgBestLayerMaybeMore,
+    MsgPacksOne,
+    MsgPacksFew,
+    MsgPacksMany,
+    MsgLayerSearchRunning,
+    MsgLayerSearchCancelled,
+    MsgPalletTooLarge,
+    MsgPackNotPositive,
+    MsgPalletNegative,
+    MsgPackNotWhole,
+    MsgPalletFileNotWritten,
+    MsgDocumentSavedNotOpened,
     AddedMessagesEnd
 };
 
