@@ -208,7 +208,9 @@ bool saveAndOpenDocument(const QString& fileName, const std::function<bool(const
             MessageKind::Error);
         return false;
     }
-    platform().openDocument(fileName);
+    // Without a viewer the document would seem lost: say where it is.
+    if (!platform().openDocument(fileName))
+        platform().showMessage(msg(MsgDocumentSavedNotOpened).arg(QDir::toNativeSeparators(fileName)));
     return true;
 }
 

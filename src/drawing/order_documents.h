@@ -111,7 +111,8 @@ bool SaveTechChart(const QString& fileName, const MainWindowTexts& texts,
 
 // What Button4Click and Button5Click do once the dialog has given a name:
 // write the document, then have the system open it. A file that cannot be
-// written is reported by a message naming it, and nothing is opened. Returns
+// written is reported by a message naming it, and nothing is opened; one the
+// system cannot open (no viewer) by a message naming where it was saved. Returns
 // whether the document was written; a Failure from the drawing propagates.
 bool saveAndOpenDocument(const QString& fileName, const std::function<bool(const QString&, QString*)>& save);
 

@@ -65,40 +65,23 @@ QString packsWord(std::int64_t n)
 {
     const std::int64_t tens = n % 100, ones = n % 10;
     if (tens >= 11 && tens <= 14)
-        return QStringLiteral("%1 пачек").arg(n);
+        return msg(MsgPacksMany).arg(n);
     if (ones == 1)
-        return QStringLiteral("%1 пачка").arg(n);
+        return msg(MsgPacksOne).arg(n);
     if (ones >= 2 && ones <= 4)
-        return QStringLiteral("%1 пачки").arg(n);
-    return QStringLiteral("%1 пачек").arg(n);
+        return msg(MsgPacksFew).arg(n);
+    return msg(MsgPacksMany).arg(n);
 }
 
 } // namespace
 
 QString bestLayerLine(const BestLayer& layer)
 {
-    QString verdict;
-    if (layer.provenOptimal) {
-        verdict = QStringLiteral("найденная раскладка оптимальна");
-    } else {
-        QString why;
-        switch (layer.stop) {
-        case BestLayerStop::Finished:
-            why = QStringLiteral("оптимальность не доказана");
-            break;
-        case BestLayerStop::WorkBudget:
-            why = QStringLiteral("лучшая в пределах бюджета поиска");
-            break;
-        case BestLayerStop::ClockLimit:
-            why = QStringLiteral("поиск прерван по времени");
-            break;
-        case BestLayerStop::Cancelled:
-            why = QStringLiteral("поиск отменён");
-            break;
-        }
-        verdict = why + QStringLiteral(", до верхней оценки ") + packsWord(layer.gap());
-    }
-    return QStringLiteral("Двухблочная раскладка: %1 в слое; %2").arg(layer.twoBlockCount).arg(verdict);
+    // However the search ended (its whole work, its budget, the clock), what
+    // the user needs is the layer and how many packs more might still fit.
+    if (layer.provenOptimal || layer.gap() <= 0)
+        return msg(MsgBestLayerProven).arg(packsWord(layer.count));
+    return msg(MsgBestLayerMaybeMore).arg(packsWord(layer.count)).arg(layer.gap());
 }
 
 void setResultLines(PalletCalculation& calculation, const QString& packsText, const QString& lengthUnit)

@@ -70,10 +70,10 @@ BestLayer applyBestLayer(
 // it writes). h is the pack's height.
 void takeBestLayer(PalletPlan& plan, const BestLayer& layer, double h);
 
-// The line shown with the better layer: "Двухблочная раскладка: 44 в слое;
-// найденная раскладка оптимальна", or, when the layer is not proven the best,
-// why the search ended and how many packs the upper bound leaves open:
-// "...; лучшая в пределах бюджета поиска, до верхней оценки 1 пачка".
+// The line shown with the better layer, in plain words: "Найденная раскладка:
+// 48 пачек в слое; больше не поместится" when no layer can hold more, or
+// "Найденная раскладка: 1017 пачек в слое; возможно, поместится ещё до 3"
+// with what the upper bound leaves open.
 QString bestLayerLine(const BestLayer& layer);
 
 // The result lines (Label10..12 and Label19) set again after the plan changed

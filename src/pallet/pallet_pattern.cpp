@@ -1,6 +1,7 @@
 #include "pallet/pallet_pattern.h"
 
 #include "platform/failure.h"
+#include "settings/message_table.h"
 
 #include <QString>
 #include <algorithm>
@@ -53,19 +54,18 @@ void checkInputs(const PalletLoadInputs& in)
         = { in.packLength, in.packWidth, in.packHeight, in.palletLength, in.palletWidth, in.maxHeight };
     for (double v : values)
         if (!std::isfinite(v))
-            throw refusal(
-                QStringLiteral("Размеры укладки не могут превышать %1 мм").arg(MaxPalletDimension, 0, 'f', 0));
+            throw refusal(msg(MsgPalletTooLarge).arg(MaxPalletDimension, 0, 'f', 0));
     if (!(in.packLength > 0 && in.packWidth > 0 && in.packHeight > 0))
-        throw refusal(QStringLiteral("Размеры пачки должны быть больше нуля"));
+        throw refusal(msg(MsgPackNotPositive));
     if (in.palletLength < 0 || in.palletWidth < 0 || in.overhangLengthMax < 0 || in.overhangWidthMax < 0)
-        throw refusal(QStringLiteral("Размеры поддона и свесы не могут быть отрицательными"));
+        throw refusal(msg(MsgPalletNegative));
     if (in.palletLength + in.overhangLengthMax > MaxPalletDimension
         || in.palletWidth + in.overhangWidthMax > MaxPalletDimension || std::fabs(in.maxHeight) > MaxPalletDimension)
-        throw refusal(QStringLiteral("Размеры укладки не могут превышать %1 мм").arg(MaxPalletDimension, 0, 'f', 0));
+        throw refusal(msg(MsgPalletTooLarge).arg(MaxPalletDimension, 0, 'f', 0));
     // Whole millimetres keep the search short (see FindTwoBlockPattern); the
     // window reads the pack's sides as whole numbers anyway.
     if (std::floor(in.packLength) != in.packLength || std::floor(in.packWidth) != in.packWidth)
-        throw refusal(QStringLiteral("Длина и ширина пачки должны быть целыми числами"));
+        throw refusal(msg(MsgPackNotWhole));
 }
 
 } // namespace

@@ -810,20 +810,35 @@ QImage palletSchemePicture(
     QImage image = blankPicture(size.width(), size.height());
     QPainter painter(&image);
     PainterCanvas canvas(painter);
+    const QStringList text = lines.isEmpty() ? QStringList() : wrapSchemeLines(canvas, lines, size.width());
+    // The lines get a band of their own at the top, and the pallet is fitted
+    // into the rest, so that no line runs over the load or the pallet. A
+    // picture too low for both keeps the whole height for the pallet.
+    int band = 0;
+    if (!text.isEmpty()) {
+        const int shown = int(std::min<qsizetype>(text.size(), 6));
+        band = 1 + 13 * shown + 4;
+        if (size.height() - band < size.height() / 2)
+            band = 0;
+    }
+    painter.save();
+    painter.translate(0, band);
     canvas.setPenWidth(1);
     const QColor yellow(255, 255, 0);
     canvas.setPenColor(yellow);
     canvas.setBrushColor(Qt::white);
+    const int width = size.width(), height = size.height() - band;
     if (plan.layerPacks.empty()) {
-        DrawPalletScheme(canvas, size.width(), size.height(), plan.effectiveLength, plan.effectiveWidth,
-            plan.availableHeight, a, b, h, plan.lengthwiseRows, yellow, detail);
+        DrawPalletScheme(canvas, width, height, plan.effectiveLength, plan.effectiveWidth, plan.availableHeight, a, b,
+            h, plan.lengthwiseRows, yellow, detail);
     } else {
-        const SchemeProjection pr = DrawPalletBase(canvas, size.width(), size.height(), plan.effectiveLength,
-            plan.effectiveWidth, plan.availableHeight, h, yellow);
+        const SchemeProjection pr = DrawPalletBase(
+            canvas, width, height, plan.effectiveLength, plan.effectiveWidth, plan.availableHeight, h, yellow);
         DrawPlacedLayers(canvas, pr, plan.availableHeight, h, plan.layerPacks, yellow);
     }
-    if (!lines.isEmpty())
-        AddSchemeText(canvas, wrapSchemeLines(canvas, lines, size.width()));
+    painter.restore();
+    if (!text.isEmpty())
+        AddSchemeText(canvas, text);
     painter.end();
     return image;
 }

@@ -15,7 +15,7 @@ public:
     }
     bool askYesNo(const QString&, const QString&) override { return false; }
     std::optional<QString> askSaveFileName(const QString&, const QString&) override { return std::nullopt; }
-    void openDocument(const QString&) override {}
+    bool openDocument(const QString&) override { return false; }
     QString clipboardText() override { return clipboard_; }
     void setClipboardText(const QString& text) override { clipboard_ = text; }
     void setClipboardImage(const QImage&) override {}

@@ -26,8 +26,9 @@ public:
     virtual bool askYesNo(const QString& text, const QString& title = QString()) = 0;
     // A modal save dialog; nullopt when the user cancels.
     virtual std::optional<QString> askSaveFileName(const QString& defaultName, const QString& filter) = 0;
-    // Has the operating system open a document in its viewer.
-    virtual void openDocument(const QString& path) = 0;
+    // Has the operating system open a document in its viewer; false when it
+    // could not (no program to open it with, as on a machine without a viewer).
+    virtual bool openDocument(const QString& path) = 0;
     virtual QString clipboardText() = 0;
     virtual void setClipboardText(const QString& text) = 0;
     virtual void setClipboardImage(const QImage& image) = 0;

@@ -126,6 +126,20 @@ enum AddedMessage : int {
     MsgStrengthUnpricedMany,
     MsgStrengthPriceUnreadable,
     MsgStrengthPriceListUnread,
+    // The palletizer's better layer, its search and its checks; the saved PDF.
+    MsgBestLayerProven,
+    MsgBestLayerMaybeMore,
+    MsgPacksOne,
+    MsgPacksFew,
+    MsgPacksMany,
+    MsgLayerSearchRunning,
+    MsgLayerSearchCancelled,
+    MsgPalletTooLarge,
+    MsgPackNotPositive,
+    MsgPalletNegative,
+    MsgPackNotWhole,
+    MsgPalletFileNotWritten,
+    MsgDocumentSavedNotOpened,
     AddedMessagesEnd
 };
 

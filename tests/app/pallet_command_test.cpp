@@ -115,8 +115,7 @@ TEST(PalletCommand, BestPatternAddsThePlacedPacks)
     const QJsonArray lines = best.json[QStringLiteral("lines")].toArray();
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines.at(1).toString(), QStringLiteral("10 слоёв по 48 пачек"));
-    EXPECT_EQ(
-        lines.at(3).toString(), QStringLiteral("Двухблочная раскладка: 44 в слое; найденная раскладка оптимальна"));
+    EXPECT_EQ(lines.at(3).toString(), QStringLiteral("Найденная раскладка: 48 пачек в слое; больше не поместится"));
 
     const auto bad = runCalc(load + QStringList { QStringLiteral("bestPattern=yes") });
     EXPECT_EQ(bad.exitCode, 2);

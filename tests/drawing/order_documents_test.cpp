@@ -7,6 +7,7 @@
 #include "support/fake_platform.h"
 #include "support/qt_printers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -288,4 +289,20 @@ TEST(Documents, WriteFailureIsReportedAndNothingOpens)
     QFile file(good);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF-"));
+}
+
+// A machine with no viewer: the document is written, and the user is told where.
+TEST(Documents, ADocumentNoViewerOpensIsReportedWithItsPath)
+{
+    Window w;
+    fakePlatform().opensDocuments = false;
+    const QString path = fakePlatform().currentDir + QStringLiteral("/Отчет.pdf");
+    const auto save = [&](const QString& p, QString* error) { return SavePDF(p, w.texts, w.hooks.picture(), error); };
+    EXPECT_TRUE(saveAndOpenDocument(path, save));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(fakePlatform().openedDocuments, QStringList { path });
+    ASSERT_EQ(fakePlatform().messages.size(), 1);
+    EXPECT_TRUE(fakePlatform().messages[0].contains(QDir::toNativeSeparators(path)))
+        << fakePlatform().messages[0].toStdString();
+    EXPECT_EQ(fakePlatform().messageKinds, std::vector { MessageKind::Information });
 }

@@ -1,7 +1,11 @@
 #include "pallet/pallet_calculation.h"
+#include "platform/text_file.h"
+#include "settings/language_file.h"
+#include "settings/message_table.h"
 
 #include "support/qt_printers.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace kvorlan;
@@ -142,7 +146,7 @@ TEST(PalletCalculation, TheBetterLayerIsUsedWhenItHoldsMore)
     EXPECT_EQ(better.label10, QStringLiteral("Всего в укладке 480 пачек"));
     EXPECT_EQ(better.label11, QStringLiteral("10 слоёв по 48 пачек"));
     EXPECT_EQ(better.label19, QStringLiteral("Количество поддонов:: 2"));
-    EXPECT_EQ(better.bestLine, QStringLiteral("Двухблочная раскладка: 44 в слое; найденная раскладка оптимальна"));
+    EXPECT_EQ(better.bestLine, QStringLiteral("Найденная раскладка: 48 пачек в слое; больше не поместится"));
     EXPECT_EQ(better.schemeLines().size(), 5);
     EXPECT_EQ(better.schemeLines().last(), *better.bestLine);
 
@@ -153,35 +157,35 @@ TEST(PalletCalculation, TheBetterLayerIsUsedWhenItHoldsMore)
     ASSERT_TRUE(same.plan.has_value());
     EXPECT_EQ(same.plan->packsPerLayer, 8);
     EXPECT_TRUE(same.plan->layerPacks.empty());
-    EXPECT_EQ(same.bestLine, QStringLiteral("Двухблочная раскладка: 8 в слое; найденная раскладка оптимальна"));
+    EXPECT_EQ(same.bestLine, QStringLiteral("Найденная раскладка: 8 пачек в слое; больше не поместится"));
 }
 
-TEST(PalletCalculation, BetterLayerLineWhenNotProven)
+TEST(PalletCalculation, BetterLayerLineInPlainWords)
 {
     BestLayer layer;
-    layer.twoBlockCount = 30;
-    layer.count = 31;
-    layer.upperBound = 32;
-    const std::pair<BestLayerStop, const char16_t*> lines[] = {
-        { BestLayerStop::Finished,
-            u"Двухблочная раскладка: 30 в слое; оптимальность не доказана, до верхней оценки 1 пачка" },
-        { BestLayerStop::WorkBudget,
-            u"Двухблочная раскладка: 30 в слое; лучшая в пределах бюджета поиска, до верхней оценки 1 пачка" },
-        { BestLayerStop::ClockLimit,
-            u"Двухблочная раскладка: 30 в слое; поиск прерван по времени, до верхней оценки 1 пачка" },
-        { BestLayerStop::Cancelled, u"Двухблочная раскладка: 30 в слое; поиск отменён, до верхней оценки 1 пачка" },
-    };
-    for (const auto& [stop, line] : lines) {
+    layer.twoBlockCount = 1017;
+    layer.count = 1017;
+    layer.upperBound = 1020;
+    // However the search ended, the line says what was found and what may still fit.
+    for (BestLayerStop stop :
+        { BestLayerStop::Finished, BestLayerStop::WorkBudget, BestLayerStop::ClockLimit, BestLayerStop::Cancelled }) {
         layer.stop = stop;
-        EXPECT_EQ(bestLayerLine(layer), QString::fromUtf16(line));
+        EXPECT_EQ(bestLayerLine(layer),
+            QStringLiteral("Найденная раскладка: 1017 пачек в слое; возможно, поместится ещё до 3"));
     }
-    // The count of packs left open, in words: 2 пачки, 5 пачек, 11 пачек, 21 пачка.
+    // The packs found, in words: 1 пачка, 2 пачки, 5 пачек, 11 пачек, 21 пачка.
     layer.stop = BestLayerStop::Finished;
-    for (const auto& [bound, tail] : { std::pair { 33, u"2 пачки" }, std::pair { 36, u"5 пачек" },
-             std::pair { 42, u"11 пачек" }, std::pair { 52, u"21 пачка" } }) {
-        layer.upperBound = bound;
-        EXPECT_TRUE(bestLayerLine(layer).endsWith(QString::fromUtf16(tail))) << bound;
+    for (const auto& [count, words] : { std::pair { 1, u"1 пачка" }, std::pair { 2, u"2 пачки" },
+             std::pair { 5, u"5 пачек" }, std::pair { 11, u"11 пачек" }, std::pair { 21, u"21 пачка" } }) {
+        layer.count = count;
+        layer.upperBound = count + 1;
+        EXPECT_EQ(bestLayerLine(layer),
+            QStringLiteral("Найденная раскладка: %1 в слое; возможно, поместится ещё до 1")
+                .arg(QString::fromUtf16(words)));
     }
+    layer.provenOptimal = true;
+    layer.upperBound = layer.count;
+    EXPECT_EQ(bestLayerLine(layer), QStringLiteral("Найденная раскладка: 21 пачка в слое; больше не поместится"));
 
     // A load space below one layer: the better layer gives no packs either.
     PalletPlan plan;
@@ -192,4 +196,23 @@ TEST(PalletCalculation, BetterLayerLineWhenNotProven)
     applyBestLayer(plan, 210, 130, 100);
     EXPECT_EQ(plan.packsPerLayer, 48);
     EXPECT_EQ(plan.totalPacks, 0);
+}
+
+// The palletizer's own lines and refusals come from the message table, so a
+// language file translates them.
+TEST(PalletCalculation, TheBetterLayerLineAndTheRefusalsFollowTheLanguage)
+{
+    QFile english(QStringLiteral(KVORLAN_FIXTURES "/../../lang/English.lng"));
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    const LanguageFile file = parseLanguageLines(splitLines(decodeAnsi(english.readAll())));
+    for (int i = 0; i < file.messages.size(); ++i)
+        MessageTable::replace(i, file.messages[i]);
+    BestLayer layer;
+    layer.count = 48;
+    layer.upperBound = 50;
+    EXPECT_EQ(bestLayerLine(layer), QStringLiteral("Layer found: 48 packs a layer; perhaps up to 2 more may fit"));
+    PalletFieldTexts tooLong = fields("400", "300", "200");
+    tooLong.palletLength = QStringLiteral("2000000");
+    EXPECT_EQ(calculatePallet(tooLong).message, QStringLiteral("Load dimensions cannot exceed 1000000 mm"));
+    MessageTable::restoreBuiltIn();
 }

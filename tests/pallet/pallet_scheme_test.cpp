@@ -428,3 +428,63 @@ TEST(PalletScheme, ThinLayersAreDrawnAsTheirVisibleBands)
     EXPECT_TRUE(d.approximate);
     EXPECT_LT(d.blocks, 3 * std::int64_t(rows.size()));
 }
+
+namespace {
+
+// The lowest row at or above which a drawn face (a shade of yellow) shows.
+int topOfDrawing(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() + 40 < c.red())
+                return y;
+        }
+    return image.height();
+}
+
+} // namespace
+
+// The result lines stand above the drawing, however tall the load and however
+// many lines there are (the better layer's line wraps into two).
+TEST(PalletScheme, TheLinesKeepClearOfThePallet)
+{
+    PalletLoadInputs in;
+    in.packLength = 400;
+    in.packWidth = 300;
+    in.packHeight = 200;
+    in.palletLength = 1200;
+    in.palletWidth = 800;
+    const QStringList six = { QStringLiteral("Всего в укладке 80 пачек"), QStringLiteral("10 слоёв по 8 пачек"),
+        QStringLiteral("Свесы: 0 мм  по длине 0 мм по ширине"), QStringLiteral("Количество поддонов:: 2"),
+        QStringLiteral("Найденная раскладка: 8 пачек в слое;"), QStringLiteral("больше не поместится") };
+    struct Case {
+        const char* name;
+        double height;
+        QSize size;
+        int lines;
+    } cases[] = {
+        { "tall load, six lines", 2000, QSize(SchemeWidth, SchemeHeight), 6 },
+        { "tall load, four lines", 2000, QSize(SchemeWidth, SchemeHeight), 4 },
+        { "taller than wide in a low picture", 3000, QSize(SchemeWidth, 300), 6 },
+        { "flat load", 400, QSize(SchemeWidth, SchemeHeight), 6 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        in.maxHeight = c.height;
+        const PalletPlan plan = PlanPalletLoad(in);
+        const QImage image
+            = palletSchemePicture(plan, 400, 300, 200, six.mid(0, c.lines), SchemeDetail::Bounded, c.size);
+        // The last line's row ends 13 pixels below its top.
+        const int textBottom = 1 + 13 * c.lines;
+        EXPECT_GT(topOfDrawing(image), textBottom + 1);
+        // The drawing is still there, and still fills most of the height.
+        EXPECT_LT(topOfDrawing(image), c.size.height() / 2);
+    }
+    // Without lines the picture is as it always was: the fit of the whole picture.
+    in.maxHeight = 2000;
+    const PalletPlan plan = PlanPalletLoad(in);
+    const QImage plain
+        = palletSchemePicture(plan, 400, 300, 200, {}, SchemeDetail::Bounded, QSize(SchemeWidth, SchemeHeight));
+    EXPECT_EQ(plain, scheme(1200, 800, 2000, 400, 300, 200, plan.lengthwiseRows, SchemeDetail::Bounded));
+}

@@ -57,6 +57,7 @@ void FakePlatform::reset()
     saveNames.clear();
     saveDefaults.clear();
     openedDocuments.clear();
+    opensDocuments = true;
     clipboard.clear();
     clipboardImage = QImage();
     scratch_ = std::make_unique<QTemporaryDir>();

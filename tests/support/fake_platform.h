@@ -25,7 +25,11 @@ public:
     }
     bool askYesNo(const QString& text, const QString& title = QString()) override;
     std::optional<QString> askSaveFileName(const QString& defaultName, const QString& filter) override;
-    void openDocument(const QString& path) override { openedDocuments.append(path); }
+    bool openDocument(const QString& path) override
+    {
+        openedDocuments.append(path);
+        return opensDocuments;
+    }
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString& text) override { clipboard = text; }
     void setClipboardImage(const QImage& image) override { clipboardImage = image; }
@@ -43,6 +47,7 @@ public:
     std::deque<std::optional<QString>> saveNames; // answers to save dialogs; cancel when empty
     QStringList saveDefaults;             // default names the dialogs offered
     QStringList openedDocuments;
+    bool opensDocuments = true; // false: a machine with no viewer
     QString clipboard;
     QImage clipboardImage;
     QString programDir;

@@ -81,8 +81,13 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
     autoSizeLabels();
     resize(1171, 714);
 
-    // Ten tabs share the 541 px of the tab control: tighter tabs keep them all in view.
-    ui_->PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 2px; }"));
+    // Ten tabs do not fit the 541 px of the tab control with room around their
+    // captions: they keep readable padding, and scroll buttons reach the rest.
+    QTabBar* tabBar = ui_->PageControl1->tabBar();
+    tabBar->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 8px; }"));
+    tabBar->setUsesScrollButtons(true);
+    tabBar->setElideMode(Qt::ElideNone);
+    tabBar->setExpanding(false);
     ui_->ComboBox1->addItems(kindItems());
     ui_->ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ui_->ComboBox1->setCurrentIndex(-1);

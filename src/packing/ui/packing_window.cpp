@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
 
 namespace kvorlan {
 
@@ -59,8 +61,26 @@ void TForm2::fitCaptions()
             caption->adjustSize();
         }
     }
+    // Each caption stands level with its field.
+    for (const auto& [caption, field] : rows)
+        caption->move(caption->x(), field->y() + (field->height() - caption->height()) / 2);
     for (QLabel* caption : { ui_->Label9, ui_->Label10, ui_->Label11 })
         caption->adjustSize();
+    fitButtons();
+}
+
+// The four buttons share one width, the widest their texts need (at least the
+// built-in 97), and keep their right edge; they stay clear of the "..." button.
+void TForm2::fitButtons()
+{
+    QPushButton* const buttons[] = { ui_->Button1, ui_->Button3, ui_->Button4, ui_->Button2 };
+    constexpr int Right = 600 + 97, Width = 97, Gap = 8;
+    int width = Width;
+    for (QPushButton* button : buttons)
+        width = std::max(width, button->sizeHint().width());
+    width = std::min(width, Right - (ui_->Button5->geometry().right() + 1 + Gap));
+    for (QPushButton* button : buttons)
+        button->setGeometry(Right - width, button->y(), width, button->height());
 }
 
 void TForm2::FormCreate()

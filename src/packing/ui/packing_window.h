@@ -70,6 +70,7 @@ public slots:
 
 private:
     void handOverToPalletizer();
+    void fitButtons();
 
     std::unique_ptr<Ui::TForm2> ui_;
     MainWindowLink& mainWindow_;

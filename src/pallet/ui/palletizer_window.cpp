@@ -67,10 +67,17 @@ TSDIAppForm::TSDIAppForm(QWidget* parent)
     auto* input = new QMenu(this);
     input->addActions({ ui_->N4, ui_->N15, ui_->N10, ui_->N16, ui_->N17 });
     ui_->N5->setMenu(input);
+    // "Расчет" holds the calculation and the program's own choice of how to
+    // calculate: the search for a better layer.
+    auto* calculation = new QMenu(this);
+    calculation->addAction(ui_->N6);
+    calculation->addSeparator();
+    calculation->addAction(ui_->N18);
+    ui_->N19->setMenu(calculation);
     auto* output = new QMenu(this);
-    output->addActions({ ui_->N11, ui_->N12, ui_->N18 });
+    output->addActions({ ui_->N11, ui_->N12 });
     ui_->N7->setMenu(output);
-    mainMenu_->addActions({ ui_->N5, ui_->N6, ui_->N7, ui_->N8, ui_->N9 });
+    mainMenu_->addActions({ ui_->N5, ui_->N19, ui_->N7, ui_->N8, ui_->N9 });
     ui_->FormLayout->setMenuBar(mainMenu_);
 
     connect(ui_->N3, &QAction::triggered, this, &TSDIAppForm::N3Click);
@@ -94,8 +101,8 @@ TSDIAppForm::TSDIAppForm(QWidget* parent)
     for (QLineEdit* edit : { ui_->MaskEdit1, ui_->MaskEdit2, ui_->MaskEdit3 })
         connect(edit, &QLineEdit::textChanged, this, &TSDIAppForm::MaskEdit3Change);
 
-    // Digits only, however they arrive in any of the fourteen fields; F1 typed
-    // into a field stays there.
+    // Only digits can be typed into the fourteen fields (a paste stays as
+    // pasted); F1 typed into a field stays there.
     for (QLineEdit* edit : edits_) {
         DigitsOnly::apply(edit);
         edit->installEventFilter(this);
@@ -150,6 +157,9 @@ void TSDIAppForm::rebuild()
     // "Расчет" as created; the next showing enables it by the pack fields.
     ui_->Button1->setEnabled(true);
     ui_->N6->setEnabled(true);
+    // The size it was created with (the smallest), its scheme back in place.
+    ui_->FormLayout->activate();
+    resize(minimumSize());
 }
 
 QLineEdit* TSDIAppForm::maskEdit(int n) const { return n >= 1 && n <= 14 ? edits_[size_t(n - 1)] : nullptr; }
@@ -168,7 +178,7 @@ void TSDIAppForm::done(int result)
     // Closing ends a running search: what the window shows stays.
     if (searching()) {
         stopLayerSearch();
-        ui_->Label21->setText(QStringLiteral("Поиск лучшей раскладки отменён"));
+        ui_->Label21->setText(msg(MsgLayerSearchCancelled));
     }
     FormClose();
     QDialog::done(result);
@@ -354,8 +364,7 @@ void TSDIAppForm::writeSettingsFile()
     writePalletizerSettings(*file, s);
     QString error;
     if (!file->save(path, &error))
-        throw ioFailure(
-            QStringLiteral("Не удалось записать файл \"%1\": %2").arg(QDir::toNativeSeparators(path), error));
+        throw ioFailure(msg(MsgPalletFileNotWritten).arg(QDir::toNativeSeparators(path), error));
 }
 
 void TSDIAppForm::pasteDimensions(int firstField)
@@ -433,7 +442,7 @@ void TSDIAppForm::calculatePallet()
         const bool better = ui_->N18->isChecked() && !r.message;
         ui_->Label21->setVisible(better);
         if (better) {
-            ui_->Label21->setText(QStringLiteral("Поиск лучшей раскладки…"));
+            ui_->Label21->setText(msg(MsgLayerSearchRunning));
             startLayerSearch(r, false);
         }
     }

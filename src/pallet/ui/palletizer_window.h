@@ -67,7 +67,9 @@ public:
 
     // The key filter of all fourteen fields: whether a typed character is
     // taken (digits, backspace and the control characters of editing
-    // shortcuts). The fields apply it to everything that arrives in them.
+    // shortcuts). The fields apply it to what is typed into them; a paste
+    // stays as pasted, and the calculation that reads it refuses what is no
+    // number.
     static bool MaskEdit2KeyPress(QChar typed);
 
 public slots:

@@ -3,15 +3,11 @@
 #include "platform/platform.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <algorithm>
 
 namespace kvorlan {
@@ -21,11 +17,11 @@ bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 bool onlyDigits(const QString& text) { return std::all_of(text.begin(), text.end(), isDigit); }
 
-// The digits of what arrived, in place of the selection, as one step the
-// field can undo; nothing happens when no digit arrived.
-void insertDigits(QLineEdit* field, const QString& arrived)
+// The digits of what was typed, in place of the selection, as one step the
+// field can undo; nothing happens when no digit was typed.
+void insertDigits(QLineEdit* field, const QString& typed)
 {
-    const QString digits = DigitsOnly::digitsOf(arrived);
+    const QString digits = DigitsOnly::digitsOf(typed);
     if (!digits.isEmpty() && !field->isReadOnly())
         field->insert(digits);
 }
@@ -61,7 +57,9 @@ bool DigitsOnly::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Paste)) {
-            insertDigits(field, platform().clipboardText());
+            // The clipboard's text as it is, through the program's clipboard.
+            if (!field->isReadOnly())
+                field->insert(platform().clipboardText());
             return true;
         }
         // Shortcuts with Ctrl (the field inserts no text for them) and control
@@ -83,39 +81,6 @@ bool DigitsOnly::eventFilter(QObject* watched, QEvent* event)
         QInputMethodEvent digits;
         digits.setCommitString(digitsOf(input->commitString()), input->replacementStart(), input->replacementLength());
         QCoreApplication::sendEvent(field, &digits);
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        // The middle button pastes the selection where the press put the cursor.
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
-            return false;
-        if (field->rect().contains(mouse->position().toPoint()))
-            insertDigits(field, QGuiApplication::clipboard()->text(QClipboard::Selection));
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QString text = drop->mimeData()->text();
-        if (onlyDigits(text))
-            return false;
-        field->setCursorPosition(field->cursorPositionAt(drop->position().toPoint()));
-        insertDigits(field, text);
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        return true;
-    }
-    case QEvent::ContextMenu: {
-        if (field->contextMenuPolicy() != Qt::DefaultContextMenu)
-            return false;
-        // The field's own menu, its paste taking the digits alone.
-        QMenu* menu = field->createStandardContextMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        if (QAction* paste = pasteAction(*menu)) {
-            paste->disconnect(field);
-            connect(paste, &QAction::triggered, field, [field] { insertDigits(field, platform().clipboardText()); });
-        }
-        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
     default:

@@ -1,9 +1,10 @@
-// Fields that hold digits only: of whatever arrives in them (a typed key,
-// several characters at once, a paste from the keyboard, the context menu or
-// the middle button, a drop, an input method's text) the digits are taken and
-// every other character is discarded. Editing keys (Backspace, Delete, the
-// arrows, Ctrl+A/C/X/Z) work as in any field; texts the program sets are
-// taken as they are.
+// Fields into which only digits can be typed: of what the keyboard or an
+// input method types, the digits are taken and every other character is
+// discarded. A paste (Ctrl+V, Shift+Insert, the context menu, the middle
+// button) or a drop stays as pasted, so that a pasted "1 200,5" is refused by
+// the calculation that reads it rather than read silently as 12005. Editing
+// keys (Backspace, Delete, the arrows, Ctrl+A/C/X/Z) work as in any field;
+// texts the program sets are taken as they are.
 #pragma once
 
 #include <QObject>
@@ -17,8 +18,7 @@ namespace kvorlan {
 
 class DigitsOnly : public QObject {
 public:
-    // Filters the field from now on (the filter belongs to the field). A field
-    // with its own context menu gets that menu with its paste filtered.
+    // Filters the field's typing from now on (the filter belongs to the field).
     static void apply(QLineEdit* field);
     // The decimal digits of a text, in order.
     static QString digitsOf(const QString& text);

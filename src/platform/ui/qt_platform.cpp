@@ -80,7 +80,7 @@ std::optional<QString> QtPlatform::askSaveFileName(const QString& defaultName, c
     return name;
 }
 
-void QtPlatform::openDocument(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+bool QtPlatform::openDocument(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 QString QtPlatform::clipboardText() { return QApplication::clipboard()->text(); }
 

@@ -11,7 +11,7 @@ public:
     void showMessage(const QString& text, MessageKind kind = MessageKind::Information) override;
     bool askYesNo(const QString& text, const QString& title = QString()) override;
     std::optional<QString> askSaveFileName(const QString& defaultName, const QString& filter) override;
-    void openDocument(const QString& path) override;
+    bool openDocument(const QString& path) override;
     QString clipboardText() override;
     void setClipboardText(const QString& text) override;
     void setClipboardImage(const QImage& image) override;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -140,4 +141,29 @@ TEST(MainWindowLayout, CalculatingMaximisedLeavesThePictureOfTheRestoredWindow)
     EXPECT_TRUE(form.picture() == reference.picture());
     EXPECT_EQ(form.ui()->Image1->pixmap().size(), QSize(620, 497));
     test::keepScreenshot(form.grab(), "main_window_after_maximised_calculation.png");
+}
+
+// The ten tabs: every caption with room on both sides, and every tab reachable
+// (behind scroll buttons when they do not all fit).
+TEST(MainWindowLayout, TheTenTabsHaveReadablePadding)
+{
+    TForm1 form;
+    form.show();
+    QTabWidget* tabs = form.ui()->PageControl1;
+    QTabBar* bar = tabs->tabBar();
+    ASSERT_EQ(bar->count(), 10);
+    const QFontMetrics metrics(bar->font());
+    for (int i = 0; i < bar->count(); ++i) {
+        SCOPED_TRACE(bar->tabText(i).toStdString());
+        EXPECT_GE(bar->tabRect(i).width() - metrics.horizontalAdvance(bar->tabText(i)), 16);
+        EXPECT_GE(bar->tabRect(i).height() - metrics.height(), 8);
+    }
+    EXPECT_TRUE(bar->usesScrollButtons());
+    for (int i = 0; i < bar->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTest::qWait(0);
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << i;
+    }
+    tabs->setCurrentIndex(0);
+    test::keepScreenshot(form.grab(), "main_window_tabs.png");
 }

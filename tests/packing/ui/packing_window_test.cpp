@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace kvorlan;
 
@@ -54,47 +55,93 @@ TEST(PackingWindow, EveryControlInItsPlaceWithItsText)
         int x, y;
         const char* text;
     } controls[] = {
-        { "Label1", 24, 16, "Стоимость поддона" },
+        // Captions: their left edges (each stands level with its field).
+        { "Label1", 24, -1, "Стоимость поддона" },
         { "Edit1", 219, 8, "500" },
-        { "Label2", 304, 16, "Количество ящиков в пачке" },
+        { "Label2", 304, -1, "Количество ящиков в пачке" },
         { "Edit2", 499, 8, "30" },
-        { "Label15", 304, 52, "Количество пачек на поддоне" },
+        { "Label15", 304, -1, "Количество пачек на поддоне" },
         { "Edit9", 499, 44, "60" },
         { "Button5", 546, 42, "..." },
-        { "Label3", 23, 89, "Стоимость стрейч-плёнки за 1 м2" },
-        { "Edit3", 218, 81, "50" },
-        { "Label4", 304, 88, "Расход стрейч-плёнки на поддон, м2" },
+        { "Label3", 24, -1, "Стоимость стрейч-плёнки за 1 м2" },
+        { "Edit3", 219, 81, "50" },
+        { "Label4", 304, -1, "Расход стрейч-плёнки на поддон, м2" },
         { "Edit4", 499, 81, "10" },
-        { "Label5", 23, 128, "Стоимость уголка" },
-        { "Edit5", 218, 125, "20" },
-        { "Label6", 304, 132, "Количество уголков на поддоне" },
+        { "Label5", 24, -1, "Стоимость уголка" },
+        { "Edit5", 219, 125, "20" },
+        { "Label6", 304, -1, "Количество уголков на поддоне" },
         { "Edit6", 499, 125, "4" },
-        { "Label7", 24, 176, "Стоимость 1 метра стрип-ленты" },
+        { "Label7", 24, -1, "Стоимость 1 метра стрип-ленты" },
         { "Edit7", 219, 173, "7" },
-        { "Label8", 304, 176, "Расход стрип-ленты на поддон, м" },
+        { "Label8", 304, -1, "Расход стрип-ленты на поддон, м" },
         { "Edit8", 499, 173, "20" },
-        { "Label9", 239, 216, "Количество поддонов на партию:" },
+        { "Label9", 238, 216, "Количество поддонов на партию:" },
         { "Label12", 434, 216, "0" },
         { "Label10", 238, 235, "Стоимость упаковки поддона:" },
         { "Label13", 434, 235, "0" },
         { "Label11", 238, 254, "Стоимость упаковки партии:" },
         { "Label14", 434, 254, "0" },
-        { "Button1", 600, 11, "Расчет" },
-        { "Button3", 600, 42, "Сохранить" },
-        { "Button4", 600, 73, "Обнулить расход" },
-        { "Button2", 600, 104, "Отмена" },
+        // Buttons: their tops (their width fits the widest text).
+        { "Button1", -1, 11, "Расчет" },
+        { "Button3", -1, 42, "Сохранить" },
+        { "Button4", -1, 73, "Обнулить расход" },
+        { "Button2", -1, 104, "Отмена" },
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
         QWidget* w = child<QWidget>(form, c.name);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->pos(), QPoint(c.x, c.y));
+        if (c.x >= 0)
+            EXPECT_EQ(w->x(), c.x);
+        if (c.y >= 0)
+            EXPECT_EQ(w->y(), c.y);
         EXPECT_EQ(text(form, c.name), QString::fromUtf8(c.text));
     }
     for (const char* edit : { "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9" })
         EXPECT_EQ(child<QWidget>(form, edit)->size(), QSize(49, 21)) << edit;
     EXPECT_EQ(child<QWidget>(form, "Button5")->size(), QSize(25, 25));
-    EXPECT_EQ(child<QWidget>(form, "Button1")->size(), QSize(97, 25));
+    EXPECT_EQ(child<QWidget>(form, "Button1")->height(), 25);
+}
+
+// Captions level with their fields, columns on one edge, and every button's
+// text clear of the button's edges, the "..." button clear of the others.
+TEST(PackingWindow, CaptionsLevelWithTheirFieldsAndButtonTextsClearOfTheirEdges)
+{
+    test::FakeMainWindow main;
+    TForm2 form(main);
+    form.show();
+    const std::pair<const char*, const char*> rows[] = { { "Label1", "Edit1" }, { "Label2", "Edit2" },
+        { "Label15", "Edit9" }, { "Label3", "Edit3" }, { "Label4", "Edit4" }, { "Label5", "Edit5" },
+        { "Label6", "Edit6" }, { "Label7", "Edit7" }, { "Label8", "Edit8" } };
+    std::set<int> captionLefts, fieldLefts;
+    for (const auto& [caption, field] : rows) {
+        SCOPED_TRACE(caption);
+        const QRect label = child<QWidget>(form, caption)->geometry();
+        const QRect edit = child<QWidget>(form, field)->geometry();
+        EXPECT_LE(std::abs((label.top() + label.bottom()) - (edit.top() + edit.bottom())), 2);
+        captionLefts.insert(label.x());
+        fieldLefts.insert(edit.x());
+    }
+    EXPECT_EQ(captionLefts, (std::set<int> { 24, 304 }));
+    EXPECT_EQ(fieldLefts, (std::set<int> { 219, 499 }));
+    std::set<int> resultLefts;
+    for (const char* caption : { "Label9", "Label10", "Label11" })
+        resultLefts.insert(child<QWidget>(form, caption)->x());
+    EXPECT_EQ(resultLefts.size(), 1u);
+
+    const QRect dots = child<QWidget>(form, "Button5")->geometry();
+    std::set<int> buttonLefts, buttonRights;
+    for (const char* name : { "Button1", "Button3", "Button4", "Button2" }) {
+        SCOPED_TRACE(name);
+        auto* button = child<QPushButton>(form, name);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        EXPECT_GT(button->x(), dots.right() + 4);
+        EXPECT_LE(button->geometry().right(), form.width() - 4);
+        buttonLefts.insert(button->x());
+        buttonRights.insert(button->geometry().right());
+    }
+    EXPECT_EQ(buttonLefts.size(), 1u);
+    EXPECT_EQ(buttonRights.size(), 1u);
 }
 
 TEST(PackingWindow, CalculatesFromItsEntriesAndTheMainWindowsOrder)

@@ -128,7 +128,7 @@ TEST(PalletizerWindow, ControlsAndMenus)
     for (QAction* a : form.mainMenu()->actions())
         top << a->objectName() + u'=' + a->text();
     EXPECT_EQ(top,
-        (QStringList { QStringLiteral("N5=Ввод данных"), QStringLiteral("N6=Расчет"),
+        (QStringList { QStringLiteral("N5=Ввод данных"), QStringLiteral("N19=Расчет"),
             QStringLiteral("N7=Вывод результатов"), QStringLiteral("N8=Помощь"), QStringLiteral("N9=Выход") }));
     QStringList input;
     for (QAction* a : action(form, "N5")->menu()->actions())
@@ -154,7 +154,7 @@ TEST(PalletizerWindow, ControlsAndMenus)
     EXPECT_EQ(form.contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
-TEST(PalletizerWindow, FieldsTakeTheDigitsOfWhateverArrives)
+TEST(PalletizerWindow, TypedKeysGiveDigitsAndAPasteStaysAsPasted)
 {
     TSDIAppForm form;
     form.show();
@@ -175,22 +175,16 @@ TEST(PalletizerWindow, FieldsTakeTheDigitsOfWhateverArrives)
             "12" },
         { "pasted with Ctrl+V",
             [](QLineEdit* e) {
-                test::fakePlatform().clipboard = QStringLiteral("12abc");
+                test::fakePlatform().clipboard = QStringLiteral("1 200,5");
                 QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
             },
-            "12" },
+            "1 200,5" },
         { "pasted with Shift+Insert",
             [](QLineEdit* e) {
-                test::fakePlatform().clipboard = QStringLiteral("4 5");
+                test::fakePlatform().clipboard = QStringLiteral("600x400x300");
                 QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
             },
-            "45" },
-        { "nothing but letters pasted",
-            [](QLineEdit* e) {
-                test::fakePlatform().clipboard = QStringLiteral("abc");
-                QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
-            },
-            "" },
+            "600x400x300" },
     };
     for (const Case& c : cases) {
         for (int n = 1; n <= 14; ++n) {
@@ -198,8 +192,42 @@ TEST(PalletizerWindow, FieldsTakeTheDigitsOfWhateverArrives)
             QLineEdit* e = edit(form, n);
             e->clear();
             c.arrive(e);
-            EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
+            EXPECT_EQ(e->text(), QString::fromUtf8(c.text));
         }
+    }
+}
+
+// A pasted text is not read as the number its digits would make: "Расчет"
+// stops with the conversion error and the fields keep what was pasted.
+TEST(PalletizerWindow, APastedTextThatIsNoNumberStopsTheCalculation)
+{
+    TSDIAppForm form;
+    form.show();
+    setLoad(form, "400", "300", "200", "1200", "800");
+    form.Button1Click();
+    ASSERT_EQ(PacksPerPallet, 40);
+    const struct {
+        int field;
+        const char* pasted;
+        const char* message;
+    } cases[] = {
+        { 1, "1 200,5", "'1 200,5' is not a valid integer value" },
+        { 3, "600x400x300", "'600x400x300' is not a valid integer value" },
+        { 7, "1 200,5", "'1 200,5' is not a valid integer value" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        test::fakePlatform().messages.clear();
+        QLineEdit* e = edit(form, c.field);
+        const QString before = e->text();
+        e->selectAll();
+        test::fakePlatform().clipboard = QString::fromUtf8(c.pasted);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
+        EXPECT_EQ(test::fakePlatform().messages, QStringList { QString::fromUtf8(c.message) });
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.pasted));
+        EXPECT_EQ(PacksPerPallet, 40);
+        e->setText(before);
     }
 }
 
@@ -216,7 +244,7 @@ TEST(PalletizerWindow, EditingKeysKeepWorkingInTheDigitFields)
     QTest::keyClick(e, Qt::Key_Right);
     test::fakePlatform().clipboard = QStringLiteral("9z9");
     QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(e->text(), QStringLiteral("2993"));
+    EXPECT_EQ(e->text(), QStringLiteral("29z93"));
     QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier); // the paste is one step to undo
     EXPECT_EQ(e->text(), QStringLiteral("23"));
     QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
@@ -227,7 +255,7 @@ TEST(PalletizerWindow, EditingKeysKeepWorkingInTheDigitFields)
     EXPECT_EQ(e->text(), QStringLiteral("2 м"));
 }
 
-TEST(PalletizerWindow, ThePalletFieldsOwnMenuPastesDigitsOnly)
+TEST(PalletizerWindow, ThePalletFieldsOwnMenuPastesAsPasted)
 {
     TSDIAppForm form;
     form.show();
@@ -243,7 +271,7 @@ TEST(PalletizerWindow, ThePalletFieldsOwnMenuPastesDigitsOnly)
     ASSERT_NE(paste, nullptr);
     paste->trigger();
     menu->close();
-    EXPECT_EQ(e->text(), QStringLiteral("12"));
+    EXPECT_EQ(e->text(), QStringLiteral("12abc"));
 }
 
 TEST(PalletizerWindow, CalculationIsEnabledExactlyWhenThePackIsGiven)
@@ -589,10 +617,14 @@ TEST(PalletizerWindow, BetterLayerIsSearchedWhenChecked)
     EXPECT_EQ(best->text(), QStringLiteral("Искать лучшую раскладку"));
     EXPECT_TRUE(best->isCheckable());
     EXPECT_FALSE(best->isChecked());
-    QStringList output;
+    // The program's own choice stands under "Расчет", beside the calculation.
+    QStringList calculation, output;
+    for (QAction* a : action(form, "N19")->menu()->actions())
+        calculation << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(calculation, (QStringList { QStringLiteral("N6"), QStringLiteral("-"), QStringLiteral("N18") }));
     for (QAction* a : action(form, "N7")->menu()->actions())
         output << a->objectName();
-    EXPECT_EQ(output, (QStringList { QStringLiteral("N11"), QStringLiteral("N12"), QStringLiteral("N18") }));
+    EXPECT_EQ(output, (QStringList { QStringLiteral("N11"), QStringLiteral("N12") }));
 
     // 1165 x 1165 with 210 x 130 packs: 44 a layer unchecked, 48 checked.
     setPack(form, "210", "130", "100");
@@ -622,7 +654,7 @@ TEST(PalletizerWindow, BetterLayerIsSearchedWhenChecked)
     EXPECT_EQ(child<QLabel>(form, "Label11")->text(), QStringLiteral("10 слоёв по 48 пачек"));
     EXPECT_FALSE(child<QLabel>(form, "Label21")->isHidden());
     EXPECT_EQ(child<QLabel>(form, "Label21")->text(),
-        QStringLiteral("Двухблочная раскладка: 44 в слое; найденная раскладка оптимальна"));
+        QStringLiteral("Найденная раскладка: 48 пачек в слое; больше не поместится"));
     EXPECT_NE(form.scheme(), twoBlock); // the scheme draws the other layer
 
     // Kept in palletize.ini: read at the showing, written on close.
@@ -657,9 +689,11 @@ TEST(PalletizerWindow, ASecondClickCancelsTheRunningSearch)
     EXPECT_EQ(PacksPerPallet, twoBlock);
     ASSERT_TRUE(searchEnds(form));
     EXPECT_GE(PacksPerPallet, twoBlock);
-    EXPECT_TRUE(
-        child<QLabel>(form, "Label21")->text().startsWith(QStringLiteral("Двухблочная раскладка: 1017 в слое")));
-    EXPECT_TRUE(child<QLabel>(form, "Label21")->text().contains(QStringLiteral("бюджета поиска")));
+    // In plain words: the layer found and what might still fit.
+    const QString line = child<QLabel>(form, "Label21")->text();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Найденная раскладка: %1 ").arg(PacksPerPallet / 10)))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" в слое; возможно, поместится ещё до "))) << line.toStdString();
     test::keepScreenshot(form.grab(), "palletizer_best_within_budget.png");
     EXPECT_EQ(child<QLabel>(form, "Label10")->text(), QStringLiteral("Всего в укладке %1 пачек").arg(PacksPerPallet));
 }
@@ -708,4 +742,20 @@ TEST(PalletizerWindow, PasteCalculateCopyCopiesTheBetterScheme)
     EXPECT_EQ(PacksPerPallet, 480);
     EXPECT_EQ(test::fakePlatform().clipboardImage, form.scheme());
     EXPECT_NE(test::fakePlatform().clipboardImage, twoBlock);
+}
+
+// A language change rebuilds the window as created, its size included.
+TEST(PalletizerWindow, ALanguageChangeBringsItBackAtItsCreatedSize)
+{
+    TSDIAppForm form;
+    form.show();
+    const QSize created = form.size();
+    form.resize(created.width() + 300, created.height() + 200);
+    ASSERT_EQ(form.size(), QSize(created.width() + 300, created.height() + 200));
+    form.rebuild();
+    EXPECT_EQ(form.size(), created);
+    EXPECT_EQ(child<QWidget>(form, "Image2")->geometry(), QRect(566, 0, 417, 564));
+    setPack(form, "400", "300", "200");
+    form.Button1Click();
+    EXPECT_EQ(form.scheme().size(), QSize(417, 564));
 }

@@ -60,8 +60,6 @@ TEST_F(StrengthTabTest, IsTheLastOfTheTenPages)
     EXPECT_EQ(tabs->widget(9), ui().StrengthTab);
     EXPECT_EQ(tabs->tabText(9), QStringLiteral("Прочность"));
     EXPECT_EQ(tabs->currentIndex(), 0);
-    // All ten stay in view, none behind scroll arrows.
-    EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width());
     // The caution labels say what the headless command says.
     EXPECT_EQ(ui().StrengthCautionSquat->text(), squatCautionText());
     EXPECT_EQ(ui().StrengthCautionTall->text(), tallCautionText());
