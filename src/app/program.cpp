@@ -9,6 +9,7 @@
 #include "platform/failure.h"
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/qt_translations.h"
+#include "settings/installation_settings.h"
 #include "settings/message_table.h"
 #include "settings/network_date.h"
 #include "settings/program_update.h"
@@ -22,13 +23,19 @@ namespace kvorlan {
 
 namespace {
 
-// The real update check and time server of start-up.
+// The real update check and time server of start-up. Without an update
+// service in the installation there is no check at all, and the window does
+// not wait for one.
 TForm1::StartupServices startupServices(TForm1& form1)
 {
     TForm1::StartupServices services;
-    services.checkForUpdate
-        = [&form1] { startupUpdateCheck(readSettingsKey(QStringLiteral("updates")), form1.updateHooks()); };
-    services.networkDate = [] { return networkDate(); };
+    const InstallationSettings installation = readInstallationSettings();
+    if (installation.updateSourceConfigured())
+        services.checkForUpdate
+            = [&form1] { startupUpdateCheck(readSettingsKey(QStringLiteral("updates")), form1.updateHooks()); };
+    // The settings are read here: the lookup's thread touches nothing shared.
+    services.networkDate
+        = [host = installation.timeServer, port = installation.timePort] { return lookUpNetworkDate(host, port); };
     return services;
 }
 
@@ -45,7 +52,11 @@ int runProgram(int argc, char** argv)
     try {
         MessageTable::restoreBuiltIn();
         TForm1 form1;
-        form1.FormCreate(startupServices(form1));
+        // Closed while the update check ran: nothing was read, nothing is written.
+        if (!form1.FormCreate(startupServices(form1))) {
+            setPlatform(nullptr);
+            return 0;
+        }
         TForm2 form2(form1);
         form2.FormCreate();
         TSDIAppForm palletizer;

@@ -216,6 +216,73 @@ QString writeErrorText(int code)
     }
 }
 
+WriteFailure writeFailureOf(int code)
+{
+    switch (code) {
+    case 0:
+        return {};
+    case ENOSPC:
+        return { WriteReason::DiskFull, {} };
+    case EDQUOT:
+        return { WriteReason::QuotaExceeded, {} };
+    case EACCES:
+    case EPERM:
+        return { WriteReason::NoPermission, {} };
+    case EROFS:
+        return { WriteReason::ReadOnlyDisk, {} };
+    case EIO:
+        return { WriteReason::InputOutput, {} };
+    case ENOENT:
+    case ENOTDIR:
+        return { WriteReason::NoFolder, {} };
+    case EISDIR:
+        return { WriteReason::IsFolder, {} };
+    case EFBIG:
+        return { WriteReason::FileTooLarge, {} };
+    case ENAMETOOLONG:
+        return { WriteReason::NameTooLong, {} };
+    case EXDEV:
+    case EMLINK:
+    case ENOTSUP:
+        return { WriteReason::NoLinks, {} };
+    default:
+        return { WriteReason::Other, QString::fromLocal8Bit(std::strerror(code)) };
+    }
+}
+
+bool linkFile(const QString& path, const QString& linkPath, WriteFailure* failure)
+{
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(linkPath).constData()) == 0) {
+        syncDirectoryOf(linkPath);
+        return true;
+    }
+    if (failure)
+        *failure = writeFailureOf(errno);
+    return false;
+}
+
+bool renameFile(const QString& from, const QString& to, WriteFailure* failure)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        syncDirectoryOf(to);
+        return true;
+    }
+    if (failure)
+        *failure = writeFailureOf(errno);
+    return false;
+}
+
+QString unusedTemporaryName(const QString& path)
+{
+    QString candidate;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        candidate = path + QLatin1String(TempMarker) + randomLetters();
+        if (!QFileInfo::exists(candidate))
+            break;
+    }
+    return candidate;
+}
+
 AtomicFileWriter::AtomicFileWriter(QString path)
     : path_(std::move(path))
 {
@@ -227,6 +294,7 @@ bool AtomicFileWriter::fail(WriteStep step, int code)
 {
     failedStep_ = step;
     error_ = writeErrorText(code);
+    failure_ = writeFailureOf(code);
     cancel();
     return false;
 }
@@ -236,6 +304,7 @@ bool AtomicFileWriter::open()
     cancel();
     failedStep_.reset();
     error_.clear();
+    failure_ = {};
     int code = 0;
     if (faultAt(WriteStep::Create, &code))
         return fail(WriteStep::Create, code);
@@ -366,6 +435,15 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return true;
     if (error)
         *error = file.errorString();
+    return false;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, WriteFailure& failure)
+{
+    AtomicFileWriter file(path);
+    if (file.open() && file.write(bytes) && file.commit())
+        return true;
+    failure = file.failure();
     return false;
 }
 

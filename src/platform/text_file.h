@@ -89,6 +89,28 @@ enum class WriteStep {
     Commit, // the rename over the target
 };
 
+// Why a write failed, for the layers above to put into words.
+enum class WriteReason {
+    None,
+    DiskFull,
+    QuotaExceeded,
+    NoPermission,
+    ReadOnlyDisk,
+    InputOutput,
+    NoFolder,
+    IsFolder,
+    FileTooLarge,
+    NameTooLong,
+    NoLinks, // the file system keeps one name per file
+    Other, // systemText says what
+};
+struct WriteFailure {
+    WriteReason reason = WriteReason::None;
+    QString systemText; // the system's own words, for Other
+};
+// The reason behind a system error number.
+WriteFailure writeFailureOf(int code);
+
 // Writes a file through a temporary file beside it and a rename, checking
 // every step: on any failure the temporary file is removed and the target is
 // left byte for byte as it was. The temporary file is named
@@ -113,6 +135,8 @@ public:
     QString errorString() const { return error_; }
     // The step that failed, when one did.
     std::optional<WriteStep> failedStep() const { return failedStep_; }
+    // Why it failed, for words of the caller's choosing.
+    WriteFailure failure() const { return failure_; }
 
 private:
     bool fail(WriteStep step, int code);
@@ -124,12 +148,27 @@ private:
     QByteArray buffer_;
     QString error_;
     std::optional<WriteStep> failedStep_;
+    WriteFailure failure_;
 };
 
 // Replaces the file with bytes through AtomicFileWriter: a crash or a full
 // disk leaves either the old file or the new one, never a mix. Returns false
 // (old file untouched, no temporary file left) with the reason in *error.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// The same with the reason as a WriteFailure.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, WriteFailure& failure);
+
+// Gives the existing file at path a second name, linkPath, beside it: a hard
+// link, so no byte is copied and it works on a full disk; whatever later
+// replaces path, the data stays under linkPath. linkPath must not exist.
+// False, with the reason, where the file system refuses or has no such links.
+bool linkFile(const QString& path, const QString& linkPath, WriteFailure* failure = nullptr);
+// Renames from to to, replacing what is there; false, with the reason.
+bool renameFile(const QString& from, const QString& to, WriteFailure* failure = nullptr);
+// A name for a temporary file beside path that nothing uses yet, of the form
+// removeLeftoverTemporaryFiles recognises ("<name>.kvtmp-XXXXXX").
+QString unusedTemporaryName(const QString& path);
+
 // Each line followed by CR LF, in Windows-1251.
 QByteArray encodeLines(const QStringList& lines);
 bool writeTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);

@@ -192,6 +192,35 @@ const char16_t* const kAdded[] = {
     u"Не удалось записать файл \"%1\": %2",
     u"Документ сохранён в файл \"%1\", но открыть его не удалось: в системе нет программы для просмотра этого файла. "
     u"Откройте его из этой папки сами.",
+    u"на диске нет свободного места", // MsgWriteDiskFull
+    u"превышена дисковая квота", // MsgWriteQuotaExceeded
+    u"нет прав на запись в эту папку или этот файл", // MsgWriteNoPermission
+    u"диск доступен только для чтения", // MsgWriteReadOnlyDisk
+    u"ошибка ввода-вывода", // MsgWriteInputOutput
+    u"папка не существует", // MsgWriteNoFolder
+    u"на этом месте находится папка", // MsgWriteIsFolder
+    u"файл слишком велик для этого диска", // MsgWriteFileTooLarge
+    u"слишком длинное имя файла", // MsgWriteNameTooLong
+    u"файловая система не даёт файлу второго имени", // MsgWriteNoLinks
+    u"Файл data.txt прочитан не полностью. Чтобы ничего не потерять, при закрытии программы он будет сохранён как "
+    u"data.txt.bad, а data.txt будет записан заново.", // MsgSettingsKeptNote
+    u"файл не прочитан и оставлен как есть", // MsgSettingsUnreadLeftAsIs
+    u"Прежний файл \"%1\" оставлен без изменений, копия \"%2\" не создана.", // MsgSettingsOldKeptUnchanged
+    u"прежний файл нельзя сохранить как \"%1\" (%2), поэтому он оставлен без изменений", // MsgSettingsCannotKeepOld
+    u"Данные сохранены в \"%1\", но прежний файл не удалось сохранить как \"%2\": %3.", // MsgSettingsSavedButNotKept
+    u"Не удалось записать файл \"%1\": %2", // MsgCannotWriteFile
+    u"Проверка обновлений…", // MsgUpdateChecking
+    u"Отмена", // MsgUpdateCancel
+    u"Сервер обновлений не ответил за %1 с. Проверка обновлений пропущена.", // MsgUpdateCheckTimedOut
+    u"Ответ сервера обновлений слишком велик.", // MsgUpdateReplyTooLong
+    u"Обновление отклонено: сервер предложил файл с недопустимым именем.", // MsgUpdateRefusedName
+    u"Обновление отклонено: недопустимый размер файла.", // MsgUpdateRefusedSize
+    u"Обновление отклонено: ссылка на загрузку не защищена.", // MsgUpdateRefusedLink
+    u"Обновление отклонено: загружено больше данных, чем объявлено.", // MsgUpdateRefusedTooLong
+    u"Загруженный файл не подписан издателем программы и удалён. Программа не обновлена.", // MsgUpdateRefusedSignature
+    u"Загрузка обновления прервана: сервер передавал меньше %1 байт в секунду за %2 с. Программа не обновлена.", // MsgUpdateDownloadTooSlow
+    u"Не удалось запустить замену программы.", // MsgUpdateCannotStartScript
+    u"сервер времени недоступен: запрос отклонён (порт закрыт или узел недоступен)", // MsgTimeServerRefused
     nullptr,
 };
 constexpr int kAddedCount = int(std::size(kAdded)) - 1;

@@ -4,6 +4,8 @@
 #include "settings/message_table.h"
 
 #include <QDate>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QUdpSocket>
 #include <cmath>
 #include <cstdint>
@@ -60,46 +62,84 @@ std::optional<double> parseSntpReply(const QByteArray& datagram)
     return static_cast<double>(unixSeconds) / 86400.0 + DaysFrom1899To1970;
 }
 
-double networkDate(const QString& host, quint16 port)
+NetworkDateLookup lookUpNetworkDate(const QString& host, quint16 port)
 {
+    using Failure = NetworkDateLookup::Failure;
+    NetworkDateLookup r;
+    const auto failed = [&r](Failure failure, const QString& text) {
+        r.failure = failure;
+        r.errorText = text;
+        return r;
+    };
+    // Resolved here rather than by the socket, whose lookup runs on a shared
+    // pool that the program's end would wait for.
+    QHostAddress address;
+    if (!address.setAddress(host)) {
+        const QHostInfo info = QHostInfo::fromName(host);
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+            return failed(Failure::Error, info.errorString());
+        address = info.addresses().constFirst();
+    }
     QUdpSocket socket;
-    socket.connectToHost(host, port);
-    if (!socket.waitForConnected(LookupWaitMs)) {
-        reportFailure(socket.errorString());
-        return 0;
-    }
+    socket.connectToHost(address, port);
+    if (!socket.waitForConnected(LookupWaitMs))
+        return failed(Failure::Error, socket.errorString());
     const QByteArray request = sntpRequest();
-    if (socket.write(request) != request.size()) {
-        reportFailure(socket.errorString());
-        return 0;
-    }
+    if (socket.write(request) != request.size())
+        return failed(Failure::Error, socket.errorString());
     if (!socket.waitForReadyRead(ReplyWaitMs)) {
         // A plain time-out is no error; anything else (an ICMP refusal) is.
         if (socket.error() != QAbstractSocket::SocketTimeoutError)
-            reportFailure(socket.errorString());
-        return 0;
+            return failed(Failure::Error, socket.errorString());
+        return r;
     }
     if (!socket.hasPendingDatagrams()) {
         // Woken without a datagram: the system received an ICMP refusal for
         // the request (a closed port, an unreachable host), which the
         // socket swallows without an error of its own.
-        reportFailure(QStringLiteral("сервер времени недоступен: запрос отклонён (порт закрыт или узел недоступен)"));
-        return 0;
+        return failed(Failure::Refused, QString());
     }
     QByteArray reply(static_cast<qsizetype>(std::max<qint64>(socket.pendingDatagramSize(), 0)), '\0');
     const qint64 got = socket.readDatagram(reply.data(), reply.size());
-    if (got < 0) {
-        reportFailure(socket.errorString());
-        return 0;
-    }
+    if (got < 0)
+        return failed(Failure::Error, socket.errorString());
     reply.truncate(got);
-    return parseSntpReply(reply).value_or(0.0);
+    r.date = parseSntpReply(reply).value_or(0.0);
+    return r;
+}
+
+NetworkDateLookup lookUpNetworkDate()
+{
+    const InstallationSettings settings = readInstallationSettings();
+    return lookUpNetworkDate(settings.timeServer, settings.timePort);
+}
+
+void reportNetworkDateFailure(const NetworkDateLookup& lookup)
+{
+    switch (lookup.failure) {
+    case NetworkDateLookup::Failure::None:
+        return;
+    case NetworkDateLookup::Failure::Error:
+        reportFailure(lookup.errorText);
+        return;
+    case NetworkDateLookup::Failure::Refused:
+        reportFailure(msg(MsgTimeServerRefused));
+        return;
+    }
+}
+
+double networkDate(const QString& host, quint16 port)
+{
+    const NetworkDateLookup lookup = lookUpNetworkDate(host, port);
+    reportNetworkDateFailure(lookup);
+    return lookup.date;
 }
 
 double networkDate()
 {
-    const InstallationSettings settings = readInstallationSettings();
-    return networkDate(settings.timeServer, settings.timePort);
+    const NetworkDateLookup lookup = lookUpNetworkDate();
+    reportNetworkDateFailure(lookup);
+    return lookup.date;
 }
 
 QString shortDateText(double oleDate, const QLocale& locale)

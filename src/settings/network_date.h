@@ -23,6 +23,27 @@ QByteArray sntpRequest();
 // timestamp.
 std::optional<double> parseSntpReply(const QByteArray& datagram);
 
+// What one request to a time server brought. Made on any thread: it touches
+// neither the message table nor standard output.
+struct NetworkDateLookup {
+    double date = 0; // 0 when no date was obtained
+    enum class Failure {
+        None, // a date, or no reply in time (which is no error)
+        Error, // of the lookup, the socket or the exchange: errorText says which
+        Refused, // the request was refused by ICMP (a closed port, an unreachable host)
+    } failure
+        = Failure::None;
+    QString errorText;
+};
+// The exchange of networkDate without its report. The host name is resolved
+// in the calling thread, so a lookup that never ends holds only that thread.
+NetworkDateLookup lookUpNetworkDate(const QString& host, quint16 port);
+// The same with the time server of the installation settings.
+NetworkDateLookup lookUpNetworkDate();
+// The line "<message 41>: <error>" on standard output for a failed lookup;
+// nothing for one that did not fail.
+void reportNetworkDateFailure(const NetworkDateLookup& lookup);
+
 // Asks host:port once and waits at most 48 ms for the reply; only the server
 // asked can answer (a connected socket). 0 when no date was obtained. An error
 // of the lookup, the socket or the exchange (a refusal of the request by ICMP

@@ -4,8 +4,10 @@
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
+#include "settings/message_table.h"
 #include "settings/release_signature.h"
 #include "settings/update_reply.h"
+#include "settings/write_failure_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +28,8 @@ namespace kvorlan {
 namespace {
 
 constexpr qint64 MaxReplyBytes = 1024 * 1024;
+// What may be unread of a reply beyond its cap before the transfer waits.
+constexpr qint64 ReplyBufferSlack = 64 * 1024;
 constexpr int BlockBytes = 1024;
 // Without any data for this long a request counts as failed.
 constexpr int TransferTimeoutMs = 30000;
@@ -33,14 +37,6 @@ constexpr int TransferTimeoutMs = 30000;
 const QString QuestionNewVersion = QStringLiteral("Обнаружена новая версия программы. Загрузить её?");
 const QString QuestionOfferLater = QStringLiteral("Предлагать в дальнейшем загружать новую версию?");
 const QString QuestionTitle = QStringLiteral("Обновление программы");
-const QString RefusedName = QStringLiteral("Обновление отклонено: сервер предложил файл с недопустимым именем.");
-const QString RefusedSize = QStringLiteral("Обновление отклонено: недопустимый размер файла.");
-const QString RefusedLink = QStringLiteral("Обновление отклонено: ссылка на загрузку не защищена.");
-const QString RefusedTooLong = QStringLiteral("Обновление отклонено: загружено больше данных, чем объявлено.");
-const QString RefusedSignature
-    = QStringLiteral("Загруженный файл не подписан издателем программы и удалён. Программа не обновлена.");
-const QString ReplyTooLong = QStringLiteral("Ответ сервера обновлений слишком велик.");
-
 QString secondsText(std::chrono::milliseconds ms)
 {
     const qint64 n = ms.count();
@@ -49,18 +45,13 @@ QString secondsText(std::chrono::milliseconds ms)
 
 QString checkTimedOut(std::chrono::milliseconds deadline)
 {
-    return QStringLiteral("Сервер обновлений не ответил за %1 с. Проверка обновлений пропущена.")
-        .arg(secondsText(deadline));
+    return msg(MsgUpdateCheckTimedOut).arg(secondsText(deadline));
 }
 
 QString downloadTooSlow(const UpdateLimits& limits)
 {
-    return QStringLiteral("Загрузка обновления прервана: сервер передавал меньше %1 байт в секунду за %2 с. "
-                          "Программа не обновлена.")
-        .arg(limits.minimumBytesPerSecond)
-        .arg(secondsText(limits.rateWindow));
+    return msg(MsgUpdateDownloadTooSlow).arg(limits.minimumBytesPerSecond).arg(secondsText(limits.rateWindow));
 }
-const QString CannotStartScript = QStringLiteral("Не удалось запустить замену программы.");
 
 class BusyCursor {
 public:
@@ -79,6 +70,14 @@ public:
 private:
     const UpdateHooks& hooks_;
 };
+
+// The system's trust store unless the caller gave its own; taken only when a
+// request is made, since it loads the TLS library.
+QSslConfiguration tlsOf(const std::optional<QSslConfiguration>& tls)
+{
+    return tls ? *tls : QSslConfiguration::defaultConfiguration();
+}
+QSslConfiguration tlsOf(const UpdateSource& source) { return tlsOf(source.tls); }
 
 QString agentName(const QString& programPath) { return QFileInfo(programPath).fileName(); }
 
@@ -172,9 +171,7 @@ DownloadResult downloadFile(const QUrl& url, const QString& target, qint64 expec
     AtomicFileWriter out(target);
     if (!out.open()) {
         reply->abort();
-        platform().showMessage(QStringLiteral("Не удалось записать файл \"%1\": %2")
-                                   .arg(QDir::toNativeSeparators(target), out.errorString()),
-            MessageKind::Error);
+        platform().showMessage(cannotWriteFileText(target, out.failure()), MessageKind::Error);
         return DownloadResult::Failed;
     }
 
@@ -223,12 +220,11 @@ DownloadResult downloadFile(const QUrl& url, const QString& target, qint64 expec
             break;
         received += block.size();
         if (received > maxBytes) {
-            failure = RefusedTooLong;
+            failure = msg(MsgUpdateRefusedTooLong);
             break;
         }
         if (!out.write(block)) {
-            failure = QStringLiteral("Не удалось записать файл \"%1\": %2")
-                          .arg(QDir::toNativeSeparators(target), out.errorString());
+            failure = cannotWriteFileText(target, out.failure());
             break;
         }
         ++blocks;
@@ -243,8 +239,7 @@ DownloadResult downloadFile(const QUrl& url, const QString& target, qint64 expec
     if (hooks.showProgress)
         hooks.showProgress(false);
     if (failure.isEmpty() && stop == Stop::None && !out.commit())
-        failure = QStringLiteral("Не удалось записать файл \"%1\": %2")
-                      .arg(QDir::toNativeSeparators(target), out.errorString());
+        failure = cannotWriteFileText(target, out.failure());
     if (stop == Stop::Cancelled) {
         out.cancel();
         reply->abort();
@@ -268,7 +263,34 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
     {
         QNetworkAccessManager network;
         std::unique_ptr<QNetworkReply> reply(
-            network.get(makeRequest(updateRequestUrl(source.service, source.publicLink), source.tls, agent)));
+            network.get(makeRequest(updateRequestUrl(source.service, source.publicLink), tlsOf(source), agent)));
+        // The reply is held to its cap while it arrives: the transfer waits
+        // once a little more than the cap is unread, so an endless reply is
+        // refused with no more than that in memory.
+        reply->setReadBufferSize(MaxReplyBytes + ReplyBufferSlack);
+        bool tooLong = false;
+        const auto refuseTooLong = [&] {
+            if (reply->isFinished())
+                return;
+            tooLong = true;
+            reply->abort();
+        };
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (announced.isValid() && announced.toLongLong() > MaxReplyBytes)
+                refuseTooLong();
+        });
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+            if (reply->bytesAvailable() > MaxReplyBytes)
+                refuseTooLong();
+        });
+        // "Отмена" beside the start-up's notice ends the check as the user asked.
+        bool cancelled = false;
+        if (hooks.offerCancel)
+            hooks.offerCancel([&cancelled, &reply] {
+                cancelled = true;
+                reply->abort();
+            });
         // The request and its whole reply within the deadline, however
         // slowly the service answers.
         bool timedOut = false;
@@ -282,13 +304,17 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
         deadline.start(source.limits.checkDeadline);
         waitUntil(reply.get(), [&] { return reply->isFinished() || reply->bytesAvailable() > MaxReplyBytes; });
         deadline.stop();
+        if (hooks.offerCancel)
+            hooks.offerCancel({});
+        if (cancelled)
+            return UpdateOutcome::Cancelled;
         if (timedOut) {
             platform().showMessage(checkTimedOut(source.limits.checkDeadline), MessageKind::Error);
             return UpdateOutcome::Failed;
         }
-        if (!reply->isFinished()) {
+        if (tooLong || !reply->isFinished()) {
             reply->abort();
-            platform().showMessage(ReplyTooLong, MessageKind::Error);
+            platform().showMessage(msg(MsgUpdateReplyTooLong), MessageKind::Error);
             return UpdateOutcome::Failed;
         }
         if (reply->error() != QNetworkReply::NoError) {
@@ -316,11 +342,11 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
     // of bounds, a link that is not protected like the request was.
     const QString ownName = QFileInfo(source.programPath).fileName();
     if (!isPlainFileName(offer.fileName) || !sameProgramName(offer.fileName, ownName)) {
-        platform().showMessage(RefusedName, MessageKind::Error);
+        platform().showMessage(msg(MsgUpdateRefusedName), MessageKind::Error);
         return UpdateOutcome::Rejected;
     }
     if (publishedSize <= ReleaseTrailerSize || publishedSize > MaxUpdateBytes) {
-        platform().showMessage(RefusedSize, MessageKind::Error);
+        platform().showMessage(msg(MsgUpdateRefusedSize), MessageKind::Error);
         return UpdateOutcome::Rejected;
     }
     const QUrl link(*offer.link, QUrl::TolerantMode);
@@ -328,7 +354,7 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
     const QString linkScheme = link.scheme().toLower();
     if (!link.isValid() || link.host().isEmpty() || (linkScheme != u"https" && linkScheme != serviceScheme)
         || (linkScheme != u"https" && linkScheme != u"http")) {
-        platform().showMessage(RefusedLink, MessageKind::Error);
+        platform().showMessage(msg(MsgUpdateRefusedLink), MessageKind::Error);
         return UpdateOutcome::Rejected;
     }
 
@@ -341,8 +367,8 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
     }
 
     const QString target = programDirFile(offer.fileName + QStringLiteral(".new"));
-    switch (
-        downloadFile(link, target, fileSizeOf(source.programPath), publishedSize, source.tls, hooks, source.limits)) {
+    switch (downloadFile(
+        link, target, fileSizeOf(source.programPath), publishedSize, tlsOf(source), hooks, source.limits)) {
     case DownloadResult::Done:
         break;
     case DownloadResult::Failed:
@@ -367,7 +393,7 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
     }
     if (!verified) {
         QFile::remove(target);
-        platform().showMessage(RefusedSignature, MessageKind::Error);
+        platform().showMessage(msg(MsgUpdateRefusedSignature), MessageKind::Error);
         return UpdateOutcome::Rejected;
     }
 
@@ -380,25 +406,23 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
     const ReplacementScript script = posixReplacementScript(platform().programDirectory(), ownName);
 #endif
     const QString scriptPath = currentDirFile(script.fileName);
-    QString error;
-    if (!writeFileAtomically(scriptPath, script.bytes, &error)) {
+    WriteFailure scriptFailure;
+    if (!writeFileAtomically(scriptPath, script.bytes, scriptFailure)) {
         QFile::remove(target);
-        platform().showMessage(
-            QStringLiteral("Не удалось записать файл \"%1\": %2").arg(QDir::toNativeSeparators(scriptPath), error),
-            MessageKind::Error);
+        platform().showMessage(cannotWriteFileText(scriptPath, scriptFailure), MessageKind::Error);
         return UpdateOutcome::Failed;
     }
     const bool started = hooks.startScript ? hooks.startScript(scriptPath) : startScriptThroughShell(scriptPath);
     if (!started) {
         QFile::remove(scriptPath);
-        platform().showMessage(CannotStartScript, MessageKind::Error);
+        platform().showMessage(msg(MsgUpdateCannotStartScript), MessageKind::Error);
         return UpdateOutcome::Failed;
     }
     return UpdateOutcome::Installing;
 }
 
-UpdateOutcome startupUpdateCheck(
-    const QString& updatesValue, const UpdateHooks& hooks, const QSslConfiguration& tls, const UpdateLimits& limits)
+UpdateOutcome startupUpdateCheck(const QString& updatesValue, const UpdateHooks& hooks,
+    const std::optional<QSslConfiguration>& tls, const UpdateLimits& limits)
 {
     if (updatesValue == u"No")
         return UpdateOutcome::NoUpdate;

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace kvorlan {
 
@@ -34,9 +35,9 @@ struct UpdateHooks {
     // ProgressBar1: shown while downloading, positions 0..100.
     std::function<void(bool visible)> showProgress;
     std::function<void(int position)> setProgress;
-    // The cancel button beside the progress bar: called with the function
-    // that cancels the download when it starts, and with an empty one when
-    // it ends (the button goes; the function must not be called any more).
+    // The cancel button: called with the function that cancels the request
+    // or the download when each starts, and with an empty one when it ends
+    // (the function must not be called any more).
     std::function<void(const std::function<void()>& cancel)> offerCancel;
     // Starts the script at the given path; false when it could not be started.
     std::function<bool(const QString& scriptPath)> startScript;
@@ -48,7 +49,7 @@ struct UpdateHooks {
 struct UpdateLimits {
     // The request and its whole reply; on expiry the check fails as after a
     // network error and start-up goes on.
-    std::chrono::milliseconds checkDeadline { 15000 };
+    std::chrono::milliseconds checkDeadline { 5000 };
     // The download must bring at least minimumBytesPerSecond on average over
     // each consecutive window of this length (the first one included), or it
     // fails the same way.
@@ -61,9 +62,10 @@ struct UpdateSource {
     QString service; // base address of the service's API
     QString publicLink; // public link of the published program file
     QByteArray publisherKey; // Ed25519, 32 raw bytes
-    // The callers' TLS configuration: the system's trust store in the program,
-    // plus a test authority in tests. Certificates are always verified.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    // The callers' TLS configuration: none for the system's trust store
+    // (taken when the first request is made, as it loads the TLS library), a
+    // test authority in tests. Certificates are always verified.
+    std::optional<QSslConfiguration> tls;
     // The running program's file; its name is the only name an update may carry.
     QString programPath;
     UpdateLimits limits;
@@ -75,7 +77,7 @@ enum class UpdateOutcome {
     NoUpdate, // nothing offered, or the same size: start-up goes on
     Declined, // the user said No; `updates` written
     Failed, // a request, download or file failed, or the service was too slow; the error was shown
-    Cancelled, // the user cancelled the download; nothing replaced, nothing shown
+    Cancelled, // the user cancelled the check or the download; nothing replaced, nothing shown
     Rejected, // the offer or the downloaded file was refused; nothing replaced
     Installing, // the script was started: the program must end now
 };
@@ -101,8 +103,10 @@ DownloadResult downloadFile(const QUrl& url, const QString& target, qint64 expec
 // file's `updates`) is exactly "No" and when the installation names an update
 // source, runs the check; after an accepted update ends the program at once
 // through hooks.endProgram. Returns the outcome (NoUpdate when skipped).
-// tls is the caller's TLS configuration (tests add their own authority).
+// tls is the caller's TLS configuration (tests add their own authority);
+// none means the system's, which is loaded only when a request is made: a
+// start-up without an update service loads no TLS library.
 UpdateOutcome startupUpdateCheck(const QString& updatesValue, const UpdateHooks& hooks,
-    const QSslConfiguration& tls = QSslConfiguration::defaultConfiguration(), const UpdateLimits& limits = {});
+    const std::optional<QSslConfiguration>& tls = std::nullopt, const UpdateLimits& limits = {});
 
 } // namespace kvorlan

@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 #include "settings/json_reader.h"
 #include "settings/message_table.h"
+#include "settings/write_failure_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,16 +217,70 @@ static std::optional<JsonValue> readSettingsObject(
     return std::nullopt;
 }
 
-// Moves the file at path over the kept copy; false (nothing moved) on failure.
-static bool keepSettingsFile(const QString& path, QString* error)
+namespace {
+
+struct Replaced {
+    bool saved = false;
+    QString reason; // when not saved: what follows "PATH: " in the message
+    QString note; // when saved but the old file could not be kept
+};
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Replaces the file at path with bytes. With keepOld the file there now is
+// kept as data.txt.bad, under that name only once the new file is in place:
+// first it gets a second name (a link, which costs no space on a full disk;
+// where the file system has none, a copy written beside the kept name), then
+// the new file replaces it, then the second name becomes the kept one. No
+// step leaves the user's old text without a name.
+Replaced replaceKeepingOld(const QString& path, const QByteArray& bytes, bool keepOld)
 {
+    Replaced r;
+    WriteFailure failure;
+    if (!keepOld) {
+        r.saved = writeFileAtomically(path, bytes, failure);
+        if (!r.saved)
+            r.reason = writeFailureText(failure);
+        return r;
+    }
     const QString kept = keptSettingsPath(path);
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) == 0)
-        return true;
-    *error = QStringLiteral("не удалось сохранить его копию \"%1\": %2")
-                 .arg(QDir::toNativeSeparators(kept), writeErrorText(errno));
-    return false;
+    const QString linkName = unusedTemporaryName(kept);
+    const bool linked = linkFile(path, linkName, &failure);
+    std::optional<AtomicFileWriter> copy;
+    if (!linked) {
+        std::optional<QByteArray> old;
+        try {
+            old = readFileBytes(path);
+        } catch (const Failure&) {
+        }
+        copy.emplace(kept);
+        if (!old || !copy->open() || !copy->write(*old)) {
+            if (copy->failure().reason != WriteReason::None)
+                failure = copy->failure();
+            r.reason = msg(MsgSettingsCannotKeepOld).arg(native(kept), writeFailureText(failure));
+            return r;
+        }
+    }
+    if (!writeFileAtomically(path, bytes, failure)) {
+        if (linked)
+            QFile::remove(linkName);
+        r.reason = writeFailureText(failure) + u'\n' + msg(MsgSettingsOldKeptUnchanged).arg(native(path), native(kept));
+        return r; // the copy, if one was begun, goes with its writer
+    }
+    r.saved = true;
+    bool keptNow = false;
+    if (linked) {
+        keptNow = renameFile(linkName, kept, &failure);
+    } else {
+        keptNow = copy->commit();
+        failure = copy->failure();
+    }
+    if (!keptNow)
+        r.note = msg(MsgSettingsSavedButNotKept).arg(native(path), native(kept), writeFailureText(failure));
+    return r;
 }
+
+} // namespace
 
 QString readSettingsKey(const QString& name, const QString& path)
 {
@@ -251,17 +306,20 @@ bool writeSettingsKey(const QString& name, const QString& value, const QString& 
     const auto read = readSettingsObject(path, &unreadable, &exists);
     // A file that is there but cannot be read is not replaced by a one-member file.
     if (unreadable) {
-        reason = QStringLiteral("файл не прочитан и оставлен как есть");
+        reason = msg(MsgSettingsUnreadLeftAsIs);
         return failed();
     }
-    // One that is no object is kept as data.txt.bad before the new one replaces it.
-    if (exists && !read && !keepSettingsFile(path, &reason))
-        return failed();
     JsonValue root = read.value_or(JsonValue::object());
     root.removeMembers(name);
     root.appendMember(name, JsonValue::string(value));
-    if (!writeTextLines(path, { compactJson(root) }, &reason))
+    // One that is no object is kept as data.txt.bad once the new one is in place.
+    const Replaced r = replaceKeepingOld(path, encodeLines({ compactJson(root) }), exists && !read);
+    if (!r.saved) {
+        reason = r.reason;
         return failed();
+    }
+    if (!r.note.isEmpty())
+        platform().showMessage(r.note, MessageKind::Error);
     return true;
 }
 
@@ -307,21 +365,19 @@ QByteArray settingsFileBytes(const SettingsData& data)
 
 bool saveSettingsFile(const SettingsData& data, const QString& path)
 {
-    QString error;
-    if ((!settingsFileNeedsKeeping(path) || keepSettingsFile(path, &error))
-        && writeFileAtomically(path, settingsFileBytes(data), &error))
-        return true;
-    platform().showMessage(msg(40) + u'\n' + QDir::toNativeSeparators(path) + QStringLiteral(": ") + error, MessageKind::Error);
-    return false;
+    const Replaced r = replaceKeepingOld(path, settingsFileBytes(data), settingsFileNeedsKeeping(path));
+    if (!r.saved) {
+        platform().showMessage(msg(40) + u'\n' + native(path) + QStringLiteral(": ") + r.reason, MessageKind::Error);
+        return false;
+    }
+    if (!r.note.isEmpty())
+        platform().showMessage(r.note, MessageKind::Error);
+    return true;
 }
 
 QString keptSettingsPath(const QString& path) { return path + QStringLiteral(".bad"); }
 
-QString keptSettingsNote()
-{
-    return QStringLiteral("Файл data.txt прочитан не полностью. Чтобы ничего не потерять, при закрытии программы "
-                          "он будет сохранён как data.txt.bad, а data.txt будет записан заново.");
-}
+QString keptSettingsNote() { return msg(MsgSettingsKeptNote); }
 
 namespace {
 

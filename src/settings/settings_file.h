@@ -51,8 +51,9 @@ QString readSettingsKey(const QString& name, const QString& path = settingsFileP
 // string value appended last, starting from an empty object when the file is
 // absent or not an object, and writes the whole file on one line. False when
 // the file could not be replaced (the old one is then intact), with the
-// reason in *error. A file that is there but is no JSON object is first kept
-// as data.txt.bad; one that cannot be read at all is not replaced.
+// reason in *error. A file that is there but is no JSON object is kept as
+// data.txt.bad once the new one is in place; one that cannot be read at all
+// is not replaced.
 bool writeSettingsKey(
     const QString& name, const QString& value, const QString& path = settingsFilePath(), QString* error = nullptr);
 
@@ -70,10 +71,11 @@ QStringList settingsFileLines(const SettingsData& data);
 // Those lines, each followed by CR LF, in Windows-1251.
 QByteArray settingsFileBytes(const SettingsData& data);
 // Replaces the file atomically. A file on disk that the windows could not
-// take whole (settingsFileNeedsKeeping) is first kept as data.txt.bad,
-// replacing an older one. On failure shows "Не могу сохранить данные"
-// (message 40) with the file and the reason on the next line, leaves the old
-// file intact (or kept as data.txt.bad) and returns false.
+// take whole (settingsFileNeedsKeeping) is kept as data.txt.bad, replacing
+// an older one, once the new file is written whole (by a second name made
+// before, never by moving it away first). On failure shows message 40 with
+// the file and the reason on the next line, naming data.txt.bad too when the
+// old file was to be kept, leaves the old file as it was and returns false.
 bool saveSettingsFile(const SettingsData& data, const QString& path = settingsFilePath());
 
 // ---- A file the windows cannot take whole --------------------------------

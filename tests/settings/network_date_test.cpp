@@ -1,8 +1,11 @@
 #include "settings/network_date.h"
 
+#include "drawing/order_documents.h"
 #include "platform/text_file.h"
 #include "support/fake_platform.h"
 
+#include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -89,6 +93,52 @@ TEST(ShortDate, ZeroIsTheStartOfTheScale)
     EXPECT_EQ(shortDateText(0, ru), u"30.12.1899");
     EXPECT_EQ(shortDateText(Ole2040 + 0.999, ru), u"01.01.2040");
     EXPECT_EQ(shortDateText(std::numeric_limits<double>::quiet_NaN(), ru), u"30.12.1899");
+}
+
+// The date is written as the system's locale writes it (LC_ALL, LC_TIME,
+// LANG), whatever the interface's language: each locale is tried in a
+// process started with it.
+TEST(ShortDate, FollowsTheSystemLocale)
+{
+    if (qEnvironmentVariableIsSet("KVORLAN_DATE_PROBE")) {
+        std::printf("label=[%s] chart=[%s]\n", shortDateText(Ole2024).toUtf8().constData(),
+            todayShortDate().toUtf8().constData());
+        return;
+    }
+    const struct {
+        const char* name;
+        QByteArray lcAll, lcTime, lang;
+        const char* locale; // the one whose short format is expected
+    } cases[] = {
+        { "English (US) everywhere", "en_US.UTF-8", "", "en_US.UTF-8", "en_US" },
+        { "English (UK) by LANG", "", "", "en_GB.UTF-8", "en_GB" },
+        { "German dates, English messages", "", "de_DE.UTF-8", "en_US.UTF-8", "de_DE" },
+        { "Russian", "ru_RU.UTF-8", "", "", "ru_RU" },
+    };
+    for (const auto& c : cases) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : { "LC_ALL", "LC_TIME", "LANG", "LANGUAGE", "LC_MESSAGES" })
+            env.remove(QString::fromLatin1(name));
+        const auto put = [&env](const char* name, const QByteArray& value) {
+            if (!value.isEmpty())
+                env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        };
+        put("LC_ALL", c.lcAll);
+        put("LC_TIME", c.lcTime);
+        put("LANG", c.lang);
+        env.insert(QStringLiteral("KVORLAN_DATE_PROBE"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=ShortDate.FollowsTheSystemLocale") });
+        ASSERT_TRUE(child.waitForFinished(60000)) << c.name;
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const QLocale expected(QString::fromLatin1(c.locale));
+        const QString label = expected.toString(QDate(2024, 1, 1), QLocale::ShortFormat);
+        const QString chart = expected.toString(QDate::currentDate(), QLocale::ShortFormat);
+        EXPECT_TRUE(out.contains(QStringLiteral("label=[%1] chart=[%2]").arg(label, chart)))
+            << c.name << ": expected " << label.toStdString() << ", got " << out.toStdString();
+    }
 }
 
 // A time server on loopback in a thread of its own, answering each request

@@ -2,6 +2,7 @@
 
 #include "platform/text_file.h"
 #include "settings/update_reply.h"
+#include "support/endless_http_server.h"
 #include "support/fake_platform.h"
 #include "support/local_http_server.h"
 #include "support/small_disk.h"
@@ -262,6 +263,23 @@ TEST_F(ProgramUpdate, SlowServiceGivesUpAtTheDeadline)
         EXPECT_TRUE(fakePlatform().questions.isEmpty()) << c.name;
     }
     EXPECT_EQ(rec.busy, (QList<bool> { true, false, true, false }));
+    // The program waits five seconds for the request and its reply.
+    EXPECT_EQ(UpdateLimits {}.checkDeadline, 5000ms);
+}
+
+TEST_F(ProgramUpdate, TheCheckItselfCanBeCancelled)
+{
+    // A service that never answers; the user presses "Отмена" beside the
+    // start-up's notice.
+    api.serve(ApiPath, { 200, {}, {}, true, 0 });
+    QTimer::singleShot(100, [this] {
+        if (rec.cancel)
+            rec.cancel();
+    });
+    EXPECT_EQ(checkForUpdate(source(), rec.hooks()), UpdateOutcome::Cancelled);
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+    EXPECT_EQ(rec.cancelOffered, (QList<bool> { true, false }));
+    EXPECT_EQ(rec.busy, (QList<bool> { true, false }));
 }
 
 TEST_F(ProgramUpdate, DownloadBelowTheMinimumRateIsGivenUp)
@@ -283,7 +301,7 @@ TEST_F(ProgramUpdate, DownloadBelowTheMinimumRateIsGivenUp)
     EXPECT_FALSE(QFile::exists(downloaded()));
     EXPECT_EQ(QDir(fakePlatform().programDir).entryList(QDir::Files), QStringList { "kvorlan" });
     EXPECT_EQ(rec.progressShown, (QList<bool> { true, false }));
-    EXPECT_EQ(rec.cancelOffered, (QList<bool> { true, false }));
+    EXPECT_EQ(rec.cancelOffered, (QList<bool> { true, false, true, false })); // the check, then the download
 }
 
 TEST_F(ProgramUpdate, CancelledDownloadReplacesNothingAndSaysNothing)
@@ -300,7 +318,7 @@ TEST_F(ProgramUpdate, CancelledDownloadReplacesNothingAndSaysNothing)
     EXPECT_EQ(checkForUpdate(source(), rec.hooks()), UpdateOutcome::Cancelled);
     EXPECT_TRUE(fakePlatform().messages.isEmpty());
     EXPECT_EQ(QDir(fakePlatform().programDir).entryList(QDir::Files), QStringList { "kvorlan" });
-    EXPECT_EQ(rec.cancelOffered, (QList<bool> { true, false }));
+    EXPECT_EQ(rec.cancelOffered, (QList<bool> { true, false, true, false })); // the check, then the download
     EXPECT_FALSE(rec.cancel);
     EXPECT_TRUE(rec.started.isEmpty());
 }
@@ -390,7 +408,7 @@ TEST_F(ProgramUpdate, TransportThatCannotBeTrustedFails)
     // The same certificate is fine once its authority is trusted.
     UpdateSource trusting = source();
     trusting.service = untrusted.base();
-    trusting.tls.addCaCertificate(otherAuthority.certificate());
+    trusting.tls->addCaCertificate(otherAuthority.certificate());
     fakePlatform().messages.clear();
     EXPECT_EQ(checkForUpdate(trusting, rec.hooks()), UpdateOutcome::Declined);
     EXPECT_EQ(untrusted.requests.size(), 1);
@@ -414,6 +432,49 @@ TEST_F(ProgramUpdate, RepliesThatOfferNothingOrFail)
     EXPECT_TRUE(fakePlatform().questions.isEmpty());
     // Every failure of the check is reported as an error.
     EXPECT_EQ(fakePlatform().messageKinds, std::vector<MessageKind>(2, MessageKind::Error));
+}
+
+TEST_F(ProgramUpdate, AnEndlessReplyIsRefusedAtItsCapWhileItStreams)
+{
+    // A service whose reply never ends, sent as fast as the program takes it
+    // (the server stops by itself after 256 MB).
+    test::EndlessHttpServer endless(256LL * 1024 * 1024);
+    ASSERT_TRUE(endless.listening());
+    UpdateSource s = source();
+    s.service = endless.base();
+    EXPECT_EQ(checkForUpdate(s, rec.hooks()), UpdateOutcome::Failed);
+    EXPECT_EQ(fakePlatform().messages, QStringList { QStringLiteral("Ответ сервера обновлений слишком велик.") });
+    endless.waitUntilDone();
+    // Refused once a megabyte was in: what the server got out by then is the
+    // cap and what the system's and the client's buffers hold, not hundreds
+    // of megabytes waiting in the program.
+    EXPECT_LT(endless.sent(), 16LL * 1024 * 1024) << endless.sent() << " bytes sent";
+}
+
+TEST(ProgramUpdateStart, WithoutAnUpdateServiceNoTlsLibraryIsLoaded)
+{
+    // Judged in a process of its own, where nothing else has touched TLS.
+    if (qEnvironmentVariableIsSet("KVORLAN_TLS_PROBE")) {
+        Recorder rec;
+        EXPECT_EQ(startupUpdateCheck(QStringLiteral("Yes"), rec.hooks()), UpdateOutcome::NoUpdate);
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        EXPECT_FALSE(mapped.contains("libssl")) << "libssl mapped";
+        EXPECT_FALSE(mapped.contains("tls/libq")) << "a TLS plugin mapped";
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KVORLAN_TLS_PROBE"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=ProgramUpdateStart.WithoutAnUpdateServiceNoTlsLibraryIsLoaded") });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 TEST_F(ProgramUpdate, PublishedSizesOutOfBoundsAreRefused)

@@ -4,9 +4,11 @@
 #include "settings/json_reader.h"
 #include "settings/message_table.h"
 #include "support/fake_platform.h"
+#include "support/small_disk.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -456,6 +458,56 @@ TEST(SettingsFile, AFileTheWindowsCannotTakeWholeIsKeptAsBadAtClose)
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), c.kept ? c.bytes : QByteArray("an older one")) << c.name;
     }
+}
+
+// A file the windows could not read whole, met by a close that cannot write:
+// whatever fails, the user's old text is still under one of the two names,
+// and the message names both.
+TEST(SettingsFile, AFailedCloseNeverLeavesNeitherTheOldFileNorItsKeptCopy)
+{
+    const QByteArray old = "{\"dimensions\": {\"length\": \"555\"\r\n";
+    SettingsData data;
+    data.cost.length = QStringLiteral("777");
+    const auto expectOldKept = [&](const QString& how) {
+        EXPECT_EQ(dataFileBytes(), old) << how.toStdString();
+        ASSERT_EQ(fakePlatform().messages.size(), 1) << how.toStdString();
+        const QString message = fakePlatform().messages[0];
+        EXPECT_TRUE(message.startsWith(msg(40))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(settingsFilePath()) + u':')) << message.toStdString();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(keptSettingsPath()))) << message.toStdString();
+        fakePlatform().messages.clear();
+    };
+    // Every step of the write refused in turn.
+    for (const WriteStep step : { WriteStep::Create, WriteStep::Write, WriteStep::Flush, WriteStep::Sync,
+             WriteStep::Close, WriteStep::Commit }) {
+        putDataFile(old);
+        QFile::remove(keptSettingsPath());
+        {
+            const InjectedWriteFault fault(step, ENOSPC);
+            EXPECT_FALSE(saveSettingsFile(data));
+        }
+        expectOldKept(QStringLiteral("step %1").arg(int(step)));
+    }
+
+    // A real full disk.
+    test::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString saved = fakePlatform().currentDir;
+    fakePlatform().currentDir = disk.path();
+    putDataFile(old);
+    disk.fill();
+    EXPECT_FALSE(saveSettingsFile(data));
+    expectOldKept(QStringLiteral("full disk"));
+    // With room again the close succeeds and both are there.
+    disk.makeRoom();
+    EXPECT_TRUE(saveSettingsFile(data));
+    EXPECT_EQ(dataFileBytes(), settingsFileBytes(data));
+    QFile kept(keptSettingsPath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+    EXPECT_TRUE(fakePlatform().messages.isEmpty());
+    fakePlatform().currentDir = saved;
 }
 
 TEST(SettingsFile, UpdateSwitchKeepsAFileThatIsNoObject)

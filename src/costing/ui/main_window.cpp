@@ -22,19 +22,28 @@
 #include "ui_main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTabBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QTabBar>
+#include <mutex>
+#include <thread>
 
 namespace kvorlan {
+
+// The window the date's thread hands its result to, while there is one.
+struct TForm1::DateRelay {
+    std::mutex mutex;
+    TForm1* form = nullptr;
+};
 
 // What the calculation asks of the window while it runs.
 class TForm1::Hooks : public PictureHooks {
@@ -153,7 +162,7 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
 
     strength_ = std::make_unique<StrengthTab>(*ui_, [this] { return gatherInputs(); });
     // Beside the download's progress bar while an update downloads.
-    cancelDownload_ = new QPushButton(QStringLiteral("Отмена"), this);
+    cancelDownload_ = new QPushButton(msg(MsgUpdateCancel), this);
     cancelDownload_->setObjectName(QStringLiteral("CancelDownloadButton"));
     cancelDownload_->setAutoDefault(false);
     cancelDownload_->hide();
@@ -162,12 +171,23 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFor
             cancel();
     });
 
+    // The notice in the bar's place while start-up checks for an update.
+    startupStatus_ = new QLabel(this);
+    startupStatus_->setObjectName(QStringLiteral("StartupStatusLabel"));
+    startupStatus_->hide();
+    dateRelay_ = std::make_shared<DateRelay>();
+    dateRelay_->form = this;
+
     connectLanguageList();
     setUpAnchors();
     downloadBar_ = ui_->ProgressBar1->geometry();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    const std::lock_guard lock(dateRelay_->mutex);
+    dateRelay_->form = nullptr;
+}
 
 CostInputs TForm1::gatherInputs()
 {
@@ -610,25 +630,43 @@ void TForm1::RadioGroup3Click() { runBoardHandler(&BoardChoices::RadioGroup3Clic
 void TForm1::RadioGroup4Click() { runBoardHandler(&BoardChoices::RadioGroup4Click); }
 
 // What saves killed mid-way (a crash, a power cut) left beside the files the
-// program writes itself: data.txt, prlist.txt, the update's script and
+// program writes itself: data.txt and its kept copy, prlist.txt, the update's script and
 // download, palletize.ini.
 static void removeLeftoversOfSaves()
 {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    for (const QString& path : { settingsFilePath(), priceListPath(), currentDirFile(QStringLiteral("ren.bat")),
-             currentDirFile(QStringLiteral("ren.sh")), programDirFile(program + QStringLiteral(".new")),
-             programDirFile(QString::fromLatin1(kPalletizeIniName)) })
+    for (const QString& path : { settingsFilePath(), keptSettingsPath(), priceListPath(),
+             currentDirFile(QStringLiteral("ren.bat")), currentDirFile(QStringLiteral("ren.sh")),
+             programDirFile(program + QStringLiteral(".new")), programDirFile(QString::fromLatin1(kPalletizeIniName)) })
         removeLeftoverTemporaryFiles(path);
 }
 
-void TForm1::FormCreate(const StartupServices& services)
+bool TForm1::FormCreate(const StartupServices& services)
 {
     removeLeftoversOfSaves();
-    // 1. The update check, unless switched off; 2. today's date.
-    if (readSettingsKey(QStringLiteral("updates")) != u"No" && services.checkForUpdate)
+    // 1. The update check, unless switched off. The window is up meanwhile
+    // but takes nothing except "Отмена" until data.txt is read: what was
+    // typed would be overwritten by the file, and a close then must not
+    // write built-in values over the user's file.
+    if (readSettingsKey(QStringLiteral("updates")) != u"No" && services.checkForUpdate) {
+        blockForStartup(true);
         services.checkForUpdate();
+        if (closedDuringStartup_) {
+            blockForStartup(false);
+            return false;
+        }
+    }
+    // 2. Today's date, shown when the time server has answered; nothing
+    // after this step depends on it.
     if (services.networkDate)
-        ui_->Label59->setText(shortDateText(services.networkDate()));
+        startNetworkDate(services.networkDate);
+    readSettingsAtStart();
+    blockForStartup(false);
+    return true;
+}
+
+void TForm1::readSettingsAtStart()
+{
     // 3. The language list, "Default" selected.
     listLanguages();
     QStringList entries;
@@ -672,6 +710,64 @@ void TForm1::FormCreate(const StartupServices& services)
     strength_->update();
 }
 
+void TForm1::blockForStartup(bool blocked)
+{
+    if (blocked == startupBlocked_)
+        return;
+    startupBlocked_ = blocked;
+    if (blocked) {
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isWindow() || w == cancelDownload_ || w == startupStatus_ || !w->isEnabled())
+                continue;
+            w->setEnabled(false);
+            blockedAtStartup_.emplace_back(w);
+        }
+        startupStatus_->setText(msg(MsgUpdateChecking));
+        startupStatus_->setVisible(ui_->ProgressBar1->isHidden());
+        layOutDownloadBar();
+        if (!isVisible())
+            show();
+        return;
+    }
+    for (const QPointer<QWidget>& w : blockedAtStartup_)
+        if (w)
+            w->setEnabled(true);
+    blockedAtStartup_.clear();
+    startupStatus_->hide();
+}
+
+void TForm1::startNetworkDate(const std::function<NetworkDateLookup()>& lookup)
+{
+    // A name lookup that never ends holds only this thread, which is left
+    // to end with the process.
+    std::thread([relay = dateRelay_, lookup] {
+        const NetworkDateLookup result = lookup();
+        const std::lock_guard lock(relay->mutex);
+        if (TForm1* form = relay->form)
+            QMetaObject::invokeMethod(
+                form, [form, result] { form->showNetworkDate(result); }, Qt::QueuedConnection);
+    }).detach();
+}
+
+void TForm1::showNetworkDate(const NetworkDateLookup& lookup)
+{
+    reportNetworkDateFailure(lookup);
+    ui_->Label59->setText(shortDateText(lookup.date));
+    ui_->Label59->adjustSize();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (startupBlocked_) {
+        closedDuringStartup_ = true;
+        if (const auto cancel = cancelDownloadAction_)
+            cancel();
+        event->accept();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 QString TForm1::programVersion() const { return fileVersionOf(QCoreApplication::applicationFilePath()); }
 
 void TForm1::FormClose()
@@ -690,7 +786,14 @@ void TForm1::FormClose()
 
 void TForm1::done(int result)
 {
-    FormClose();
+    if (startupBlocked_) {
+        // Before data.txt was read the window holds only built-in values.
+        closedDuringStartup_ = true;
+        if (const auto cancel = cancelDownloadAction_)
+            cancel();
+    } else {
+        FormClose();
+    }
     QDialog::done(result);
 }
 
@@ -757,6 +860,7 @@ UpdateHooks TForm1::updateHooks()
             shownForDownload_ = true;
         }
         ui_->ProgressBar1->setVisible(visible);
+        startupStatus_->setVisible(startupBlocked_ && !visible);
         if (!visible && shownForDownload_) {
             hide();
             shownForDownload_ = false;
@@ -778,11 +882,13 @@ void TForm1::layOutDownloadBar()
 {
     if (cancelDownload_->isHidden()) {
         ui_->ProgressBar1->setGeometry(downloadBar_);
+        startupStatus_->setGeometry(downloadBar_);
         return;
     }
     constexpr int Gap = 6;
     const QSize button(90, 25);
     ui_->ProgressBar1->setGeometry(downloadBar_.adjusted(0, 0, -(button.width() + Gap), 0));
+    startupStatus_->setGeometry(ui_->ProgressBar1->geometry());
     cancelDownload_->setGeometry(
         QRect(QPoint(downloadBar_.right() - button.width() + 1, downloadBar_.center().y() - button.height() / 2 + 1),
             button));

@@ -10,6 +10,7 @@
 #include "drawing/picture_hooks.h"
 #include "packing/main_window_link.h"
 #include "settings/language_file.h"
+#include "settings/network_date.h"
 #include "settings/program_update.h"
 
 #include <QDialog>
@@ -102,11 +103,19 @@ public:
     // update check and time server, tests pass their own.
     struct StartupServices {
         std::function<void()> checkForUpdate; // runs when "updates" is not "No"
-        std::function<double()> networkDate; // the date as an OLE value, 0 on failure
+        // The date from the time server; runs on a thread of its own, so it
+        // must touch nothing of the window.
+        std::function<NetworkDateLookup()> networkDate;
     };
     // The start-up sequence: update check, date, languages, data.txt, labels,
-    // and the layer choice last whenever the file exists.
-    void FormCreate(const StartupServices& services);
+    // and the layer choice last whenever the file exists. While the update
+    // check runs the window is on screen but takes no input except "Отмена"
+    // (which cancels the check or its download) until data.txt is read; the
+    // date is asked for on a thread of its own and shown when it comes.
+    // False when the window was closed during the check: the check was
+    // cancelled, nothing was read or written, and the program is to end.
+    bool FormCreate(const StartupServices& services);
+    bool closedDuringStartup() const { return closedDuringStartup_; }
     // What the update check uses of this window: the busy cursor, ProgressBar1
     // (the window is shown for the download when it is not yet), the cancel
     // button at the bar's right end, and writeSettingsKey for the switch.
@@ -146,6 +155,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
+    // During start-up a close cancels the update check and writes nothing.
+    void closeEvent(QCloseEvent* event) override;
     // Esc does not close the main window: it closes only as a main window
     // does (its close button, Alt+F4, the window manager), saving data.txt.
     void keyPressEvent(QKeyEvent* event) override;
@@ -172,6 +183,13 @@ private:
     void setUpAnchors();
     // ProgressBar1 at its full width, or narrowed by the cancel button beside it.
     void layOutDownloadBar();
+    // Steps 3 to 13 of start-up: languages, data.txt, labels, the layer choice.
+    void readSettingsAtStart();
+    // The window on screen with every control but "Отмена" disabled, and the
+    // notice of the check; false gives back what was taken.
+    void blockForStartup(bool blocked);
+    void startNetworkDate(const std::function<NetworkDateLookup()>& lookup);
+    void showNetworkDate(const NetworkDateLookup& lookup);
 
     std::unique_ptr<Ui::TForm1> ui_;
     QImage picture_;
@@ -209,6 +227,14 @@ private:
     std::function<void()> cancelDownloadAction_;
     QRect downloadBar_; // ProgressBar1's place at full width
     bool shownForDownload_ = false;
+    // Start-up: the notice beside "Отмена", the controls disabled meanwhile.
+    QLabel* startupStatus_ = nullptr;
+    std::vector<QPointer<QWidget>> blockedAtStartup_;
+    bool startupBlocked_ = false;
+    bool closedDuringStartup_ = false;
+    // Where the date's thread delivers; emptied when the window goes.
+    struct DateRelay;
+    std::shared_ptr<DateRelay> dateRelay_;
 };
 
 } // namespace kvorlan

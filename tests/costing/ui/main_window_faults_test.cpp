@@ -129,5 +129,39 @@ TEST(MainWindowFaults, TheDownloadCanBeCancelledBesideItsProgressBar)
     EXPECT_EQ(QDir(fakePlatform().programDir).entryList(QDir::Files), QStringList { QStringLiteral("kvorlan") });
 }
 
+// Closing the window during the start-up download cancels it and ends the
+// program without writing data.txt over the user's file.
+TEST(MainWindowFaults, ClosingDuringTheStartUpDownloadCancelsItAndWritesNothing)
+{
+    SlowService service;
+    SettingsData saved;
+    saved.cost.length = QStringLiteral("555");
+    const QByteArray before = settingsFileBytes(saved);
+    {
+        QFile f(settingsFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    fakePlatform().answers = { true };
+    TForm1 form;
+    UpdateOutcome outcome = UpdateOutcome::NoUpdate;
+    TForm1::StartupServices services;
+    services.checkForUpdate = [&] { outcome = checkForUpdate(service.source, form.updateHooks()); };
+    bool closed = false;
+    QTimer::singleShot(300, &form, [&] {
+        // The download runs; typing goes nowhere, the window is closed.
+        EXPECT_TRUE(form.ui()->ProgressBar1->isVisible());
+        QTest::keyClicks(form.ui()->Edit1, QStringLiteral("9"));
+        EXPECT_EQ(form.ui()->Edit1->text(), QStringLiteral("300"));
+        closed = form.close();
+    });
+    EXPECT_FALSE(form.FormCreate(services));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(outcome, UpdateOutcome::Cancelled);
+    EXPECT_EQ(fileBytes(settingsFilePath()), before);
+    EXPECT_EQ(QDir(fakePlatform().programDir).entryList(QDir::Files), QStringList { QStringLiteral("kvorlan") });
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace kvorlan

@@ -4,11 +4,18 @@
 #include "packing/ui/packing_window.h"
 #include "platform/text_file.h"
 #include "settings/message_table.h"
+#include "settings/settings_file.h"
 #include "support/fake_platform.h"
 #include "ui_main_window.h"
 
+#include <QDate>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QtTest/QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace kvorlan;
@@ -25,7 +32,9 @@ struct Session {
     {
         TForm1::StartupServices services;
         services.checkForUpdate = [this] { ++updateChecks; };
-        services.networkDate = [date] { return date; };
+        services.networkDate = [date] {
+            return NetworkDateLookup { date, NetworkDateLookup::Failure::None, QString() };
+        };
         form1.FormCreate(services);
         form2.FormCreate();
         form1.setOtherWindows(&form2, nullptr);
@@ -42,7 +51,10 @@ TEST(Startup, WithoutAFileEverythingKeepsItsBuiltInValue)
 {
     Session s(45292.0); // 1 January 2024
     EXPECT_EQ(s.updateChecks, 1);
-    EXPECT_NE(s.ui().Label59->text(), QStringLiteral("current date"));
+    // The date comes from its own thread.
+    for (int i = 0; i < 500 && s.ui().Label59->text() == u"current date"; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(s.ui().Label59->text(), QLocale::system().toString(QDate(2024, 1, 1), QLocale::ShortFormat));
     EXPECT_EQ(s.ui().ComboBox2->count(), 1);
     EXPECT_EQ(s.ui().ComboBox2->currentText(), QStringLiteral("Default"));
     EXPECT_EQ(s.ui().Label61->text(), QStringLiteral("Проверять обновления:"));
@@ -181,4 +193,82 @@ TEST(Startup, TheChosenLanguageReturnsAtTheNextStart)
     // The saved language is applied before the update value is appended.
     EXPECT_TRUE(second.ui().Label61->text().endsWith(QStringLiteral(": Yes")));
     EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+}
+
+// While the update check runs the window is up, says what it does, and takes
+// nothing but "Отмена"; afterwards every control it took is back.
+TEST(Startup, TheWindowIsUpAndHeldWhileTheUpdateCheckRuns)
+{
+    TForm1 form1;
+    bool looked = false;
+    TForm1::StartupServices services;
+    services.checkForUpdate = [&] {
+        looked = true;
+        EXPECT_TRUE(form1.isVisible());
+        auto* notice = form1.findChild<QLabel*>(QStringLiteral("StartupStatusLabel"));
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), QStringLiteral("Проверка обновлений…"));
+        EXPECT_FALSE(form1.ui()->Edit1->isEnabled());
+        EXPECT_FALSE(form1.ui()->Button1->isEnabled());
+        EXPECT_FALSE(form1.ui()->PageControl1->isEnabled());
+        QTest::keyClicks(form1.ui()->Edit1, QStringLiteral("9"));
+        EXPECT_EQ(form1.ui()->Edit1->text(), QStringLiteral("300"));
+        auto* cancel = form1.findChild<QPushButton*>(QStringLiteral("CancelDownloadButton"));
+        ASSERT_TRUE(cancel);
+        EXPECT_TRUE(cancel->isEnabled());
+        EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));
+    };
+    EXPECT_TRUE(form1.FormCreate(services));
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(form1.ui()->Edit1->isEnabled());
+    EXPECT_TRUE(form1.ui()->Button1->isEnabled());
+    EXPECT_FALSE(form1.ui()->Button8->isEnabled()); // disabled before, still so
+    EXPECT_TRUE(form1.findChild<QLabel*>(QStringLiteral("StartupStatusLabel"))->isHidden());
+}
+
+// The user closes the window while the check still runs: the program ends
+// without reading or writing data.txt.
+TEST(Startup, ClosingDuringTheUpdateCheckWritesNothing)
+{
+    SettingsData saved;
+    saved.cost.length = QStringLiteral("555");
+    const QByteArray before = settingsFileBytes(saved);
+    {
+        QFile f(dataFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    TForm1 form1;
+    TForm1::StartupServices services;
+    services.checkForUpdate = [&] { form1.close(); };
+    EXPECT_FALSE(form1.FormCreate(services));
+    EXPECT_TRUE(form1.closedDuringStartup());
+    EXPECT_FALSE(form1.isVisible());
+    QFile f(dataFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+}
+
+// A time server that takes its time holds back neither the window nor the
+// reading of data.txt; its date is shown when it comes.
+TEST(Startup, TheDateDoesNotHoldBackTheWindow)
+{
+    auto answer = std::make_shared<QSemaphore>();
+    auto lookupEnded = std::make_shared<std::atomic<bool>>(false);
+    TForm1 form1;
+    TForm1::StartupServices services;
+    services.networkDate = [answer, lookupEnded] {
+        answer->tryAcquire(1, 3000); // a server that would not answer for 3 s
+        lookupEnded->store(true);
+        return NetworkDateLookup { 45292.0, NetworkDateLookup::Failure::None, QString() };
+    };
+    EXPECT_TRUE(form1.FormCreate(services));
+    EXPECT_FALSE(lookupEnded->load()) << "start-up waited for the time server";
+    EXPECT_EQ(form1.ui()->Label59->text(), QStringLiteral("current date"));
+    answer->release();
+    for (int i = 0; i < 500 && form1.ui()->Label59->text() == u"current date"; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(form1.ui()->Label59->text(), QLocale::system().toString(QDate(2024, 1, 1), QLocale::ShortFormat));
 }
