@@ -17,6 +17,25 @@ namespace kvorlan {
 // every entry keeps its number and older language files stay valid.
 enum AddedMessage : int {
     LastPositionalMessage = 58,
+    // What the platform layer reports (platform_text.h), then the file-write
+    // and calculation failures worded above it.
+    MsgOverflow,
+    MsgFileTooLarge,
+    MsgSizeMegabytes,
+    MsgSizeOverMegabytes,
+    MsgTooManyLines,
+    MsgDiskFull,
+    MsgDiskQuota,
+    MsgNoWriteRights,
+    MsgReadOnlyDisk,
+    MsgInputOutputError,
+    MsgNoSuchFolder,
+    MsgFolderInTheWay,
+    MsgFileTooLargeForDisk,
+    MsgNameTooLong,
+    MsgCannotWriteFile, // %1 the file, %2 why
+    MsgDivisionByZero,
+    MsgPackingWindowMissing,
     AddedMessagesEnd
 };
 
@@ -30,7 +49,8 @@ public:
     static QString text(int n);
     // Replaces entry n; numbers outside the table are ignored.
     static void replace(int n, const QString& text);
-    // Puts the built-in Russian texts back (program start, tests).
+    // Puts the built-in Russian texts back and has the platform layer word
+    // its reasons from the table (program start, tests).
     static void restoreBuiltIn();
     static QString builtIn(int n);
 };
