@@ -64,8 +64,7 @@ struct PerItem {
 void requireOrder(std::int64_t order)
 {
     if (order == 0)
-        throw Failure(QStringLiteral("EZeroDivide"),
-                      QStringLiteral("Деление на ноль: партия заказа равна нулю"));
+        throw Failure(QStringLiteral("EZeroDivide"), msg(MsgDivisionByZero));
 }
 
 class Calculation {

@@ -65,7 +65,7 @@ void savePrice(const PriceChoice& choice, const QString& price, const QString& p
     QString error;
     if (!writeFileAtomically(path, bytes, &error))
         throw ioFailure(
-            QStringLiteral("Не удалось записать файл \"%1\": %2").arg(QDir::toNativeSeparators(path), error));
+            msg(MsgCannotWriteFile).arg(QDir::toNativeSeparators(path), error));
 }
 
 } // namespace kvorlan

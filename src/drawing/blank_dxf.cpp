@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "platform/text_file.h"
+#include "settings/message_table.h"
 
 #include <QDir>
 #include <algorithm>
@@ -243,7 +244,7 @@ bool exportBlankDxf(const BlankGeometry& geometry)
     QString error;
     if (!saveBlankDxf(*fileName, geometry, &error)) {
         platform().showMessage(
-            QStringLiteral("Не удалось записать файл \"%1\": %2").arg(QDir::toNativeSeparators(*fileName), error),
+            msg(MsgCannotWriteFile).arg(QDir::toNativeSeparators(*fileName), error),
             MessageKind::Error);
         return false;
     }

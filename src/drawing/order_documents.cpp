@@ -204,7 +204,7 @@ bool saveAndOpenDocument(const QString& fileName, const std::function<bool(const
     QString error;
     if (!save(fileName, &error)) {
         platform().showMessage(
-            QStringLiteral("Не удалось записать файл \"%1\": %2").arg(QDir::toNativeSeparators(fileName), error),
+            msg(MsgCannotWriteFile).arg(QDir::toNativeSeparators(fileName), error),
             MessageKind::Error);
         return false;
     }

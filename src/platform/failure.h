@@ -31,11 +31,7 @@ private:
 inline Failure conversionFailure(const QString& message) { return Failure(QStringLiteral("EConvertError"), message); }
 // A result too large for a number: the calculation stops before showing it,
 // as a division by zero stops with its own failure.
-inline Failure overflowFailure()
-{
-    return Failure(QStringLiteral("EOverflow"),
-        QStringLiteral("Переполнение при вычислении: результат слишком велик. Проверьте введённые значения."));
-}
+Failure overflowFailure(); // worded by platformText(PlatformText::Overflow)
 // A file that cannot be opened, read or written.
 inline Failure ioFailure(const QString& message) { return Failure(QStringLiteral("EInOutError"), message); }
 

@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include "platform/failure.h"
+#include "platform/platform_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,11 +47,10 @@ QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0
 
 Failure tooLarge(const QString& path, qint64 size, qint64 maxBytes)
 {
-    const QString found = size > 0 ? QStringLiteral("%1 МБ").arg(megabytes(size))
-                                   : QStringLiteral("больше %1 МБ").arg(megabytes(maxBytes));
+    const QString found = size > 0 ? platformText(PlatformText::SizeMegabytes).arg(megabytes(size))
+                                   : platformText(PlatformText::SizeOverMegabytes).arg(megabytes(maxBytes));
     return ioFailure(
-        QStringLiteral("Файл \"%1\" слишком велик (%2): такой файл не бывает больше %3 МБ. Файл не прочитан.")
-            .arg(QDir::toNativeSeparators(path), found, megabytes(maxBytes)));
+        platformText(PlatformText::FileTooLarge).arg(QDir::toNativeSeparators(path), found, megabytes(maxBytes)));
 }
 
 } // namespace
@@ -192,25 +192,25 @@ QString writeErrorText(int code)
 {
     switch (code) {
     case ENOSPC:
-        return QStringLiteral("на диске нет свободного места");
+        return platformText(PlatformText::DiskFull);
     case EDQUOT:
-        return QStringLiteral("превышена дисковая квота");
+        return platformText(PlatformText::DiskQuota);
     case EACCES:
     case EPERM:
-        return QStringLiteral("нет прав на запись в эту папку или этот файл");
+        return platformText(PlatformText::NoWriteRights);
     case EROFS:
-        return QStringLiteral("диск доступен только для чтения");
+        return platformText(PlatformText::ReadOnlyDisk);
     case EIO:
-        return QStringLiteral("ошибка ввода-вывода");
+        return platformText(PlatformText::InputOutputError);
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("папка не существует");
+        return platformText(PlatformText::NoSuchFolder);
     case EISDIR:
-        return QStringLiteral("на этом месте находится папка");
+        return platformText(PlatformText::FolderInTheWay);
     case EFBIG:
-        return QStringLiteral("файл слишком велик для этого диска");
+        return platformText(PlatformText::FileTooLargeForDisk);
     case ENAMETOOLONG:
-        return QStringLiteral("слишком длинное имя файла");
+        return platformText(PlatformText::NameTooLong);
     default:
         return QString::fromLocal8Bit(std::strerror(code));
     }

@@ -131,7 +131,7 @@ public:
     // Removes the temporary file; the target stays as it was.
     void cancel();
 
-    // Why the last step failed, in the user's words ("на диске нет места").
+    // Why the last step failed, in the user's words (writeErrorText).
     QString errorString() const { return error_; }
     // The step that failed, when one did.
     std::optional<WriteStep> failedStep() const { return failedStep_; }
@@ -173,7 +173,8 @@ QString unusedTemporaryName(const QString& path);
 QByteArray encodeLines(const QStringList& lines);
 bool writeTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 
-// A system error number in the user's words.
+// A system error number in the user's words: the common reasons in the
+// installed wording (platform_text.h), others as the system says them.
 QString writeErrorText(int code);
 
 // Test seam: while an instance lives, the given step of every atomic write

@@ -1,5 +1,7 @@
 #include "settings/message_table.h"
 
+#include "platform/platform_text.h"
+
 #include <array>
 #include <iterator>
 
@@ -208,7 +210,6 @@ const char16_t* const kAdded[] = {
     u"Прежний файл \"%1\" оставлен без изменений, копия \"%2\" не создана.", // MsgSettingsOldKeptUnchanged
     u"прежний файл нельзя сохранить как \"%1\" (%2), поэтому он оставлен без изменений", // MsgSettingsCannotKeepOld
     u"Данные сохранены в \"%1\", но прежний файл не удалось сохранить как \"%2\": %3.", // MsgSettingsSavedButNotKept
-    u"Не удалось записать файл \"%1\": %2", // MsgCannotWriteFile
     u"Проверка обновлений…", // MsgUpdateChecking
     u"Отмена", // MsgUpdateCancel
     u"Сервер обновлений не ответил за %1 с. Проверка обновлений пропущена.", // MsgUpdateCheckTimedOut
@@ -221,6 +222,23 @@ const char16_t* const kAdded[] = {
     u"Загрузка обновления прервана: сервер передавал меньше %1 байт в секунду за %2 с. Программа не обновлена.", // MsgUpdateDownloadTooSlow
     u"Не удалось запустить замену программы.", // MsgUpdateCannotStartScript
     u"сервер времени недоступен: запрос отклонён (порт закрыт или узел недоступен)", // MsgTimeServerRefused
+    u"Переполнение при вычислении: результат слишком велик. Проверьте введённые значения.",
+    u"Файл \"%1\" слишком велик (%2): такой файл не бывает больше %3 МБ. Файл не прочитан.",
+    u"%1 МБ",
+    u"больше %1 МБ",
+    u"В файле \"%1\" больше %2 строк: такой файл программа не читает.",
+    u"на диске нет свободного места",
+    u"превышена дисковая квота",
+    u"нет прав на запись в эту папку или этот файл",
+    u"диск доступен только для чтения",
+    u"ошибка ввода-вывода",
+    u"папка не существует",
+    u"на этом месте находится папка",
+    u"файл слишком велик для этого диска",
+    u"слишком длинное имя файла",
+    u"Не удалось записать файл \"%1\": %2",
+    u"Деление на ноль: партия заказа равна нулю",
+    u"Окно упаковки недоступно",
     nullptr,
 };
 constexpr int kAddedCount = int(std::size(kAdded)) - 1;
@@ -245,6 +263,42 @@ std::array<QString, MessageTable::Count>& table()
     return current;
 }
 
+// The platform layer's reasons, in the table's current language.
+QString platformWording(PlatformText text)
+{
+    switch (text) {
+    case PlatformText::Overflow:
+        return msg(MsgOverflow);
+    case PlatformText::FileTooLarge:
+        return msg(MsgFileTooLarge);
+    case PlatformText::SizeMegabytes:
+        return msg(MsgSizeMegabytes);
+    case PlatformText::SizeOverMegabytes:
+        return msg(MsgSizeOverMegabytes);
+    case PlatformText::TooManyLines:
+        return msg(MsgTooManyLines);
+    case PlatformText::DiskFull:
+        return msg(MsgDiskFull);
+    case PlatformText::DiskQuota:
+        return msg(MsgDiskQuota);
+    case PlatformText::NoWriteRights:
+        return msg(MsgNoWriteRights);
+    case PlatformText::ReadOnlyDisk:
+        return msg(MsgReadOnlyDisk);
+    case PlatformText::InputOutputError:
+        return msg(MsgInputOutputError);
+    case PlatformText::NoSuchFolder:
+        return msg(MsgNoSuchFolder);
+    case PlatformText::FolderInTheWay:
+        return msg(MsgFolderInTheWay);
+    case PlatformText::FileTooLargeForDisk:
+        return msg(MsgFileTooLargeForDisk);
+    case PlatformText::NameTooLong:
+        return msg(MsgNameTooLong);
+    }
+    return QString();
+}
+
 } // namespace
 
 QString MessageTable::text(int n) { return n >= 0 && n < Count ? table()[n] : QString(); }
@@ -259,6 +313,7 @@ void MessageTable::restoreBuiltIn()
 {
     for (int i = 0; i < Count; ++i)
         table()[i] = builtIn(i);
+    setPlatformWording(&platformWording);
 }
 
 QString MessageTable::builtIn(int n) { return n >= 0 && n < Count ? QString::fromUtf16(builtInText(n)) : QString(); }

@@ -168,6 +168,24 @@ enum AddedMessage : int {
     MsgUpdateDownloadTooSlow,
     MsgUpdateCannotStartScript,
     MsgTimeServerRefused,
+    // What the platform layer reports (platform_text.h), then the file-write
+    // and calculation failures worded above it.
+    MsgOverflow,
+    MsgFileTooLarge,
+    MsgSizeMegabytes,
+    MsgSizeOverMegabytes,
+    MsgTooManyLines,
+    MsgDiskFull,
+    MsgDiskQuota,
+    MsgNoWriteRights,
+    MsgReadOnlyDisk,
+    MsgInputOutputError,
+    MsgNoSuchFolder,
+    MsgFolderInTheWay,
+    MsgFileTooLargeForDisk,
+    MsgNameTooLong,
+    MsgDivisionByZero,
+    MsgPackingWindowMissing,
     AddedMessagesEnd
 };
 
@@ -181,7 +199,8 @@ public:
     static QString text(int n);
     // Replaces entry n; numbers outside the table are ignored.
     static void replace(int n, const QString& text);
-    // Puts the built-in Russian texts back (program start, tests).
+    // Puts the built-in Russian texts back and has the platform layer word
+    // its reasons from the table (program start, tests).
     static void restoreBuiltIn();
     static QString builtIn(int n);
 };

@@ -9,6 +9,7 @@
 #include "pallet/pallet_calculation.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
+#include "settings/message_table.h"
 #include "support/fake_platform.h"
 #include "support/run_calc.h"
 
@@ -18,7 +19,8 @@
 namespace kvorlan {
 namespace {
 
-const QString Overflow = overflowFailure().message();
+// The table's wording, read when a test runs (the table is filled by then).
+QString overflowMessage() { return msg(MsgOverflow); }
 
 struct NoPictures : CostHooks {
     void switchToSheet(CostInputs& in) override
@@ -72,7 +74,7 @@ TEST(Overflow, CostStopsBeforeTheResultThatOverflows)
             in.numitems = 1;
         NoPictures hooks;
         const CostResults r = calculateCost(in, hooks);
-        EXPECT_EQ(r.message, Overflow) << c.name;
+        EXPECT_EQ(r.message, overflowMessage()) << c.name;
         QStringList expected = c.written;
         if (c.type != 1)
             expected.prepend(QStringLiteral("dieRuns")); // shown or emptied before the costs
@@ -91,7 +93,7 @@ TEST(Overflow, PackPalletAndPackingStopToo)
     box.boxHeight = QStringLiteral("100");
     box.profile = QStringLiteral("B - 1e4000");
     const PackResults pack = calculatePack(box);
-    EXPECT_EQ(pack.message, Overflow);
+    EXPECT_EQ(pack.message, overflowMessage());
     EXPECT_FALSE(pack.packLength);
 
     PalletFieldTexts pallet;
@@ -108,7 +110,7 @@ TEST(Overflow, PackPalletAndPackingStopToo)
     packing.stretchprice = QStringLiteral("1e200");
     packing.stretch = QStringLiteral("1e200");
     const PackingResults costs = calculatePacking(packing, QStringLiteral("14000"));
-    EXPECT_EQ(costs.message, Overflow);
+    EXPECT_EQ(costs.message, overflowMessage());
     EXPECT_EQ(costs.palletCount, QStringLiteral("8"));
     EXPECT_FALSE(costs.costPerPallet);
     EXPECT_FALSE(costs.costPerOrder);
@@ -124,7 +126,7 @@ TEST(Overflow, DocumentIsNotWritten)
         SavePDF(path, texts, blankPicture(10, 10), &error);
         ADD_FAILURE() << "written";
     } catch (const Failure& f) {
-        EXPECT_EQ(f.message(), Overflow);
+        EXPECT_EQ(f.message(), overflowMessage());
     }
     EXPECT_FALSE(QFile::exists(path));
 }
@@ -134,7 +136,7 @@ TEST(Overflow, HeadlessCommandPrintsNoInfinity)
     const auto run = test::runCalc({ QStringLiteral("cost"), QStringLiteral("type=1"), QStringLiteral("price=1e308") });
     ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
     EXPECT_FALSE(run.standardOutput.contains("inf")) << run.standardOutput.constData();
-    EXPECT_EQ(run.json[QStringLiteral("message")].toString(), Overflow);
+    EXPECT_EQ(run.json[QStringLiteral("message")].toString(), overflowMessage());
     EXPECT_FALSE(run.json[QStringLiteral("results")].toObject().contains(QStringLiteral("orderTotal")));
 }
 

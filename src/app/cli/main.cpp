@@ -3,6 +3,7 @@
 #include "app/cli/cli.h"
 
 #include "platform/failure.h"
+#include "settings/message_table.h"
 #include "settings/program_update.h"
 
 #include <QFile>
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // The built-in texts, the platform's reasons among them, as in the program.
+    kvorlan::MessageTable::restoreBuiltIn();
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     if (args.isEmpty()) {

@@ -517,7 +517,7 @@ void TForm1::Button5Click()
     const MainWindowTexts texts = documentTexts();
     const auto runPacking = [this]() -> PackingFigures {
         if (!runPackingForChart_)
-            throw Failure(QStringLiteral("Exception"), QStringLiteral("Окно упаковки недоступно"));
+            throw Failure(QStringLiteral("Exception"), msg(MsgPackingWindowMissing));
         return runPackingForChart_();
     };
     saveAndOpenDocument(*name, [&](const QString& path, QString* error) {

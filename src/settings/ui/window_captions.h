@@ -15,6 +15,12 @@ namespace kvorlan {
 // names match without regard to the case of Latin letters.
 void applyCaptions(const LanguageFile& file, CaptionWindow which, QWidget& window);
 
+// The caption lines that give every control of `window` a caption line
+// reaches its present caption, "<prefix><name> <caption>", in the order of the
+// window's controls. Controls without a name, pictures, and controls showing
+// no text or only digits (result fields before a calculation) are left out.
+QStringList captionLinesOf(QWidget& window, const QString& prefix);
+
 // The text of the last line for the window's title (MainTitle or
 // JournalTitle) becomes the window's title.
 void applyTitle(const LanguageFile& file, CaptionWindow which, QWidget& window);
