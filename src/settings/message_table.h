@@ -17,6 +17,33 @@ namespace kvorlan {
 // every entry keeps its number and older language files stay valid.
 enum AddedMessage : int {
     LastPositionalMessage = 58,
+    MsgOfferQuantityNotNumber,
+    MsgOfferQuantityNotPositive,
+    MsgOfferQuantityTwice,
+    MsgOfferQuantityTooMany,
+    MsgOfferQuantityNone,
+    MsgBatchTooManyRows,
+    MsgBatchTooLarge,
+    MsgBatchUnreadable,
+    MsgBatchNoHeader,
+    MsgBatchFieldCount,
+    MsgBatchBadChoice,
+    MsgBatchBadPosition,
+    MsgOfferSettingsUnreadable,
+    MsgOfferSettingsDamaged,
+    MsgOfferSettingsNotKept,
+    MsgOfferLogoMissing,
+    MsgOfferLogoTooLarge,
+    MsgOfferLogoNotImage,
+    MsgOfferVatRateBad,
+    MsgOfferValidityBad,
+    MsgOfferVatIncluded,
+    MsgOfferVatAdded,
+    MsgOfferNothingCalculated,
+    MsgOfferJournalNotSaved,
+    MsgOfferNotWritten,
+    MsgOfferNoneSaved,
+    MsgOfferSavedNote,
     AddedMessagesEnd
 };
 

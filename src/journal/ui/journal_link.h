@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 namespace kvorlan {
@@ -46,6 +47,8 @@ public:
     void openQuote(const Quote& quote);
 
     JournalWindow* journalWindow() const { return window_; }
+    // What "КП…" in the journal window does with a quote that holds an offer.
+    void setOfferOpener(std::function<void(const Quote&)> opener) { offerOpener_ = std::move(opener); }
     QuoteComparisonDialog* comparison() const { return comparison_; }
 
 private:
@@ -60,6 +63,7 @@ private:
     QString lastCustomer_;
     QPointer<JournalWindow> window_;
     QPointer<QuoteComparisonDialog> comparison_;
+    std::function<void(const Quote&)> offerOpener_;
 };
 
 } // namespace kvorlan
