@@ -340,12 +340,13 @@ void drawOffer(Canvas& canvas, const OfferDocument& o)
 
     // The signature line, well below the texts but on this page.
     y = std::max(y + 60, 960);
-    y = std::min(y, 1080);
+    y = std::min(y, 1060);
     canvas.textOut(Left, y, QStringLiteral("Руководитель"));
     hline(canvas, Left + 150, Left + 400, y + 20);
     canvas.setFontSize(9);
     canvas.textOut(Left + 235, y + 24, QStringLiteral("подпись"));
-    canvas.textOut(Left + 480, y + 24, QStringLiteral("М.П."));
+    canvas.textOut(Left + 500, y + 24, QStringLiteral("расшифровка подписи"));
+    canvas.textOut(Left, y + 50, QStringLiteral("М.П."));
     canvas.setFontSize(12);
     hline(canvas, Left + 420, Right, y + 20);
 }

@@ -171,8 +171,8 @@ TEST(BatchQuote, CommandWritesEveryRowAndQuantityAsNumberCells)
     EXPECT_TRUE(
         lines[0].startsWith(QStringLiteral("\uFEFFline;type;length;width;height;city;colour;quantity;packingCost")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral(";Тверь;red;500;1220;"))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].contains(QStringLiteral(";18,55;"))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].contains(QStringLiteral(";12,7;"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(";14,99;"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QStringLiteral(";13,28;"))) << lines[2].toStdString();
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral("'abc' is not a valid integer value"))) << lines[3].toStdString();
 
     if (python.isEmpty())
@@ -198,9 +198,9 @@ TEST(BatchQuote, CommandWritesEveryRowAndQuantityAsNumberCells)
     ASSERT_GE(price, 0);
     EXPECT_EQ(cell(1, quantity)[1].toInt(), 500);
     EXPECT_EQ(cell(1, price)[0].toString(), QStringLiteral("float"));
-    EXPECT_DOUBLE_EQ(cell(1, price)[1].toDouble(), 18.55);
+    EXPECT_DOUBLE_EQ(cell(1, price)[1].toDouble(), 14.99);
     EXPECT_EQ(cell(2, quantity)[1].toInt(), 20000);
-    EXPECT_DOUBLE_EQ(cell(2, price)[1].toDouble(), 12.7);
+    EXPECT_DOUBLE_EQ(cell(2, price)[1].toDouble(), 13.28);
     EXPECT_EQ(cell(1, column("city"))[1].toString(), QStringLiteral("Тверь"));
     EXPECT_EQ(cell(3, message)[1].toString(), QStringLiteral("'abc' is not a valid integer value"));
 }

@@ -61,21 +61,21 @@ QStringList texts(const RecordingCanvas& c)
 
 TEST(OfferDocument, PricesCarryTheVatAsSetAndTheTotalIsPriceTimesQuantity)
 {
-    // Hand-checked at 500 pieces of the built-in box (18.55 a piece):
-    // 22 % on top gives 22.63 (22.631), 11 315.00 the order, of which VAT
-    // 11 315 × 22 / 122 = 2 040.41; included it stays 18.55, 9 275.00, 1 672.54.
+    // Hand-checked at 500 pieces of the built-in box (14.99 a piece):
+    // 22 % on top gives 18.29 (18.2878), 9 145.00 the order, of which VAT
+    // 9 145 × 22 / 122 = 1 649.10; included it stays 14.99, 7 495.00, 1 351.56.
     OfferSettings added = seller();
     const OfferDocument a = offerOf({ 500 }, added);
     ASSERT_TRUE(a.lines[0].itemPrice);
-    EXPECT_DOUBLE_EQ(*a.lines[0].itemPrice, 22.63);
-    EXPECT_DOUBLE_EQ(*a.lines[0].orderTotal, 11315.00);
-    EXPECT_DOUBLE_EQ(*a.lines[0].vat, 2040.41);
+    EXPECT_DOUBLE_EQ(*a.lines[0].itemPrice, 18.29);
+    EXPECT_DOUBLE_EQ(*a.lines[0].orderTotal, 9145.00);
+    EXPECT_DOUBLE_EQ(*a.lines[0].vat, 1649.10);
     OfferSettings included = seller();
     included.pricesIncludeVat = true;
     const OfferDocument i = offerOf({ 500 }, included);
-    EXPECT_DOUBLE_EQ(*i.lines[0].itemPrice, 18.55);
-    EXPECT_DOUBLE_EQ(*i.lines[0].orderTotal, 9275.00);
-    EXPECT_DOUBLE_EQ(*i.lines[0].vat, 1672.54);
+    EXPECT_DOUBLE_EQ(*i.lines[0].itemPrice, 14.99);
+    EXPECT_DOUBLE_EQ(*i.lines[0].orderTotal, 7495.00);
+    EXPECT_DOUBLE_EQ(*i.lines[0].vat, 1351.56);
     OfferSettings none = seller();
     none.vatRate = 0;
     EXPECT_DOUBLE_EQ(*offerOf({ 500 }, none).lines[0].vat, 0);

@@ -82,14 +82,27 @@ TEST(QuantityBreaks, PackingCostIsThePackingWindowsForEachQuantityNotOneOrderSpr
     EXPECT_DOUBLE_EQ(*rows[1].packingCost, 12 * *rows[0].packingCost);
 }
 
-TEST(QuantityBreaks, BuiltInBoxCostsLessPerItemAsTheOrderGrows)
+TEST(QuantityBreaks, BuiltInBoxAtFiveHundredAndTwentyThousandByHand)
 {
-    // Hand-checked: the die (3 000), packing (one pallet of 1 220 against
-    // twelve) and board shared over the order.
+    // With the main window's fixed packing cost of the order (3 000) the box
+    // costs 18.55 at 500 and 12.70 at 20 000 (6.00 and 0.15 of packing an
+    // item). The packing window prices each order itself: one pallet at
+    // 500 + 10 × 50 + 4 × 20 + 20 × 7 = 1 220 for 500 boxes (2.44 an item),
+    // twelve (14 640) for 20 000 (0.73): 18.55 − 6 + 2.44 = 14.99 and
+    // 12.70 − 0.15 + 0.73 = 13.28.
+    CostInputs box = builtInBox();
+    CostHooks hooks;
+    box.order = QStringLiteral("500");
+    EXPECT_EQ(calculateCost(box, hooks).boxTotal, QStringLiteral("18.55"));
+    box.order = QStringLiteral("20000");
+    EXPECT_EQ(calculateCost(box, hooks).boxTotal, QStringLiteral("12.7"));
+
     const auto rows = calculateQuantityBreaks(builtInBox(), PackingInputs {}, { 500, 20000 });
     ASSERT_TRUE(rows[0].priced() && rows[1].priced());
-    EXPECT_EQ(rows[0].cost.boxTotal, QStringLiteral("18.55"));
-    EXPECT_EQ(rows[1].cost.boxTotal, QStringLiteral("12.7"));
+    EXPECT_EQ(rows[0].cost.packingPerBox, QStringLiteral("2.44"));
+    EXPECT_EQ(rows[0].cost.boxTotal, QStringLiteral("14.99"));
+    EXPECT_EQ(rows[1].cost.packingPerBox, QStringLiteral("0.73"));
+    EXPECT_EQ(rows[1].cost.boxTotal, QStringLiteral("13.28"));
 }
 
 TEST(QuantityBreaks, AStoppedRowKeepsItsMessageAndTheOthersStand)
