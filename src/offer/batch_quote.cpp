@@ -289,8 +289,12 @@ SpreadsheetTable batchResultTable(const BatchTable& table, const std::vector<Bat
     const auto rowStart = [&table](const BatchRowResult& r) {
         std::vector<TableCell> cells;
         cells.push_back(TableCell::number_(r.line, TableCell::Count));
-        for (qsizetype c = 0; c < table.header.size(); ++c)
-            cells.push_back(TableCell::text_(c < r.fields.size() ? r.fields[c] : QString()));
+        // A column's text that is a plain number goes out as a number.
+        for (qsizetype c = 0; c < table.header.size(); ++c) {
+            const QString t = c < r.fields.size() ? r.fields[c] : QString();
+            const std::optional<double> v = t.contains(u' ') ? std::nullopt : figureOf(t);
+            cells.push_back(v ? TableCell::number_(*v) : TableCell::text_(t));
+        }
         return cells;
     };
     for (const BatchRowResult& r : results) {

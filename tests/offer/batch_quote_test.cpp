@@ -165,11 +165,13 @@ TEST(BatchQuote, CommandWritesEveryRowAndQuantityAsNumberCells)
     EXPECT_TRUE(run.standardError.contains("colour"));
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(bytes.mid(3));
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(
-        lines[0].startsWith(QStringLiteral("\uFEFFline;type;length;width;height;city;colour;quantity;packingCost")));
+        lines[0].startsWith(QStringLiteral("line;type;length;width;height;city;colour;quantity;packingCost")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral(";Тверь;red;500;1220;"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral(";14,99;"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].contains(QStringLiteral(";13,28;"))) << lines[2].toStdString();

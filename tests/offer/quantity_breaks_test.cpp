@@ -1,5 +1,6 @@
 #include "offer/quantity_breaks.h"
 
+#include "core/number_rules.h"
 #include "settings/message_table.h"
 #include "support/qt_printers.h"
 
