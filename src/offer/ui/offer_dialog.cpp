@@ -67,6 +67,7 @@ void OfferDialog::CalculateButtonClick()
 void OfferDialog::showRows()
 {
     QTableWidget* table = ui_->QuantityTable;
+    table->clearSpans();
     table->setRowCount(int(rows_.size()));
     for (int r = 0; r < int(rows_.size()); ++r) {
         const QuantityBreak& row = rows_[size_t(r)];
@@ -84,7 +85,6 @@ void OfferDialog::showRows()
             table->setSpan(r, 1, 1, 4);
             continue;
         }
-        table->setSpan(r, 1, 1, 1);
         cell(1, row.cost.boxTotal.value_or(QString()));
         cell(2, row.cost.orderTotal.value_or(QString()));
         cell(3, row.cost.boardPerOrderM2.value_or(QString()));
