@@ -195,9 +195,11 @@ main.append(edit("Edit19", 328, 416, "", 200))
 main.append(button("Button5", 328, 440, "Технологическая карта", 200, 23))
 main.append(button("Button4", 328, 466, "Отчет", 98, 23))
 main.append(button("Button8", 430, 466, "DXF", 98, 23))
-# The quote journal: the last calculation into it, and the journal window.
-main.append(button("SaveQuoteButton", 328, 492, "В журнал", 98, 23))
-main.append(button("JournalButton", 430, 492, "Журнал", 98, 23))
+# The quote journal: the last calculation into it, and the journal window;
+# beside them the commercial offer of the box at several quantities.
+main.append(button("SaveQuoteButton", 328, 492, "В журнал", 70, 23))
+main.append(button("JournalButton", 402, 492, "Журнал", 62, 23))
+main.append(button("OfferButton", 468, 492, "КП…", 60, 23))
 main.append(button("Button6", 328, 518, "Обнулить данные", 200, 23))
 main.append(f'<widget class="QLabel" name="Image1">{prop_rect(551, 0, 620, 497)}<property name="alignment"><set>Qt::AlignLeft|Qt::AlignTop</set></property></widget>')
 warn = [("Label10", "Внимание: нарушено ограничеие на ширину заготовки"),

@@ -4,6 +4,7 @@
 #include "costing/ui/main_window.h"
 #include "journal/quote_journal.h"
 #include "journal/ui/journal_link.h"
+#include "offer/ui/offer_link.h"
 #include "packing/ui/packing_window.h"
 #include "pallet/ui/palletizer_window.h"
 #include "platform/failure.h"
@@ -66,6 +67,7 @@ int runProgram(int argc, char** argv)
         form1.setOtherWindows(&form2, &palletizer);
         QuoteJournal journal(QuoteJournal::defaultPath());
         JournalLink journalLink(journal, form1, form2, &palletizer);
+        OfferLink offerLink(&journal, form1, form2, &journalLink);
         form1.exec();
     } catch (const Failure& failure) {
         std::printf("%s: %s\n", failure.kind().toUtf8().constData(), failure.message().toUtf8().constData());

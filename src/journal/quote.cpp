@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <limits>
 
 namespace kvorlan {
 namespace {
@@ -275,6 +276,64 @@ QuotePallet readPallet(const QJsonObject& o)
     return p;
 }
 
+QJsonObject offerJson(const QuoteOffer& offer)
+{
+    QJsonArray lines;
+    const auto number = [](const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(); };
+    for (const QuoteOfferLine& l : offer.lines) {
+        QJsonObject line;
+        line[QStringLiteral("quantity")] = l.quantity;
+        line[QStringLiteral("itemPrice")] = number(l.itemPrice);
+        line[QStringLiteral("orderTotal")] = number(l.orderTotal);
+        line[QStringLiteral("vat")] = number(l.vat);
+        line[QStringLiteral("message")] = l.message ? QJsonValue(*l.message) : QJsonValue();
+        lines.append(line);
+    }
+    QJsonObject o;
+    o[QStringLiteral("lines")] = lines;
+    o[QStringLiteral("vatRate")] = offer.vatRate;
+    o[QStringLiteral("pricesIncludeVat")] = offer.pricesIncludeVat;
+    o[QStringLiteral("print")] = offer.print;
+    return o;
+}
+
+std::optional<double> optionalNumber(const QJsonObject& o, const char* name)
+{
+    const QJsonValue v = o.value(key(name));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isDouble())
+        throw BadMember { key(name) };
+    return v.toDouble();
+}
+
+QuoteOffer readOffer(const QJsonObject& o)
+{
+    QuoteOffer offer;
+    offer.vatRate = numberMember(o, "vatRate", offer.vatRate);
+    offer.pricesIncludeVat = boolMember(o, "pricesIncludeVat", false);
+    offer.print = textMember(o, "print", QString());
+    const QJsonValue lines = o.value(QStringLiteral("lines"));
+    if (!lines.isUndefined() && !lines.isArray())
+        throw BadMember { QStringLiteral("lines") };
+    for (const QJsonValue& v : lines.toArray()) {
+        if (!v.isObject())
+            throw BadMember { QStringLiteral("lines") };
+        const QJsonObject l = v.toObject();
+        QuoteOfferLine line;
+        const qint64 quantity = wholeMember(l, "quantity", 0);
+        if (quantity < 0 || quantity > std::numeric_limits<std::int32_t>::max())
+            throw BadMember { QStringLiteral("quantity") };
+        line.quantity = std::int32_t(quantity);
+        line.itemPrice = optionalNumber(l, "itemPrice");
+        line.orderTotal = optionalNumber(l, "orderTotal");
+        line.vat = optionalNumber(l, "vat");
+        line.message = optionalText(l, "message");
+        offer.lines.push_back(line);
+    }
+    return offer;
+}
+
 } // namespace
 
 QByteArray quoteDocument(const Quote& quote)
@@ -286,6 +345,8 @@ QByteArray quoteDocument(const Quote& quote)
         o[QStringLiteral("packing")] = packingJson(*quote.packing);
     if (quote.pallet)
         o[QStringLiteral("pallet")] = palletJson(*quote.pallet);
+    if (quote.offer)
+        o[QStringLiteral("offer")] = offerJson(*quote.offer);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -310,6 +371,9 @@ bool readQuoteDocument(const QByteArray& json, Quote& quote, QString* error)
         read.pallet.reset();
         if (o.contains(QStringLiteral("pallet")) && !o.value(QStringLiteral("pallet")).isNull())
             read.pallet = readPallet(objectMember(o, "pallet"));
+        read.offer.reset();
+        if (o.contains(QStringLiteral("offer")) && !o.value(QStringLiteral("offer")).isNull())
+            read.offer = readOffer(objectMember(o, "offer"));
         quote = std::move(read);
         return true;
     } catch (const BadMember& bad) {

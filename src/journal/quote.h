@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace kvorlan {
 
@@ -32,6 +33,21 @@ struct QuotePallet {
     QStringList lines;
 };
 
+// A commercial offer made of the quote: the price at each quantity as the
+// offer showed it (with VAT), the VAT it was made with and the print it
+// described. The offer's number is the quote's own.
+struct QuoteOfferLine {
+    std::int32_t quantity = 0;
+    std::optional<double> itemPrice, orderTotal, vat; // none when the row stopped
+    std::optional<QString> message;
+};
+struct QuoteOffer {
+    std::vector<QuoteOfferLine> lines;
+    double vatRate = 22;
+    bool pricesIncludeVat = false;
+    QString print;
+};
+
 struct Quote {
     qint64 id = 0; // 0 until the journal has it
     QDateTime created; // UTC, to the millisecond; set by the journal when null
@@ -41,6 +57,7 @@ struct Quote {
     CostResults results; // what the calculation wrote (set fields only)
     std::optional<QuotePacking> packing;
     std::optional<QuotePallet> pallet;
+    std::optional<QuoteOffer> offer;
 };
 
 // The document of a quote: inputs, results, packing and pallet as one JSON

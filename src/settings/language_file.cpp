@@ -18,6 +18,10 @@ CaptionTarget captionTarget(const QString& name)
         return { CaptionWindow::MainTitle, QString() };
     if (name == u"JournalForm")
         return { CaptionWindow::JournalTitle, QString() };
+    if (name == u"OfferForm")
+        return { CaptionWindow::OfferTitle, QString() };
+    if (name == u"OfferSettingsForm")
+        return { CaptionWindow::OfferSettingsTitle, QString() };
     const qsizetype point = name.indexOf(u'.');
     if (point < 0)
         return { CaptionWindow::Main, name };
@@ -28,6 +32,8 @@ CaptionTarget captionTarget(const QString& name)
         return { CaptionWindow::Palletizer, control };
     if (name.contains(u"JournalForm."))
         return { CaptionWindow::Journal, control };
+    if (name.contains(u"OfferForm."))
+        return { CaptionWindow::Offer, control };
     return {};
 }
 

@@ -20,6 +20,10 @@ enum class CaptionWindow {
     // Added with the quote journal, names that reached nothing before:
     JournalTitle, // exactly "JournalForm": the journal window's title
     Journal, // a name containing "JournalForm.": a control of the journal window or its dialogs
+    // Added with commercial offers:
+    OfferTitle, // exactly "OfferForm": the offer dialog's title
+    OfferSettingsTitle, // exactly "OfferSettingsForm": the title of the offer's settings dialog
+    Offer, // a name containing "OfferForm.": a control of the offer dialog or its settings dialog
 };
 
 struct CaptionTarget {

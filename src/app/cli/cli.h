@@ -2,6 +2,8 @@
 // takes its NAME=VALUE arguments and prints one JSON object.
 #pragma once
 
+#include "core/cost_inputs.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -31,9 +33,15 @@ void printOut(const QByteArray& bytes);
 void printJson(const QJsonObject& object);
 QJsonValue textOrNull(const std::optional<QString>& text);
 
+// Sets the input of kvorlan-calc cost's NAME to VALUE as cost does; false
+// for a name no input has (a bad item index throws UsageError).
+bool setCostInput(CostInputs& inputs, const QString& name, const QString& value);
+
 int runCost(const QStringList& arguments);
+int runOffer(const QStringList& arguments);
 int runPacking(const QStringList& arguments);
 int runPallet(const QStringList& arguments);
 int runJournal(const QStringList& arguments);
+int runBatch(const QStringList& arguments);
 
 } // namespace kvorlan::cli

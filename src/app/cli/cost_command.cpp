@@ -336,6 +336,15 @@ int writeDxf(const QString& path, const std::optional<BlankGeometry>& blank)
 
 } // namespace
 
+bool setCostInput(CostInputs& inputs, const QString& name, const QString& value)
+{
+    const auto it = setters().find(name);
+    if (it == setters().end())
+        return false;
+    it->second(inputs, value);
+    return true;
+}
+
 int runCost(const QStringList& commandArguments)
 {
     CostInputs inputs;

@@ -22,6 +22,9 @@ const char* kUsage
       "       kvorlan-calc packing [NAME=VALUE ...]\n"
       "       kvorlan-calc journal list [--filter TEXT] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
       "       kvorlan-calc journal export --xlsx FILE | --csv FILE [--filter TEXT] [--from ...] [--to ...]\n"
+      "       kvorlan-calc batch --in FILE.csv --out FILE.xlsx|FILE.csv [--settings FILE] [--quantities 1000,5000]\n"
+      "       kvorlan-calc offer quantities=500,1000,5000 [--settings FILE] [NAME=VALUE ...] [--pdf FILE]\n"
+      "                          [--xlsx FILE] [--customer TEXT] [--print TEXT] [--journal]\n"
       "       kvorlan-calc --help | --version\n";
 
 const char* kHelp = "Runs a calculation of Kvorlan as its window would and prints one JSON object (UTF-8).\n"
@@ -34,6 +37,11 @@ const char* kHelp = "Runs a calculation of Kvorlan as its window would and print
                     "  packing  the packing window's calculation.\n"
                     "  journal  the quote journal: list prints its quotes as JSON lines, newest first; export\n"
                     "           writes them as a spreadsheet (XLSX) or a CSV file.\n"
+                    "  batch    prices every row of a CSV table (columns named as cost's inputs) at its own\n"
+                    "           order or at each of --quantities, and writes the results as XLSX or CSV.\n"
+                    "  offer    the box's price at each quantity (the packing window's cost for each), as a\n"
+                    "           commercial offer: PDF and XLSX, the seller and terms from offer.ini; --journal\n"
+                    "           keeps it with its quote (the offer's number is the quote's).\n"
                     "Exit status: 0 when the calculation ran (even if it stopped with a message), 1 when a file\n"
                     "or the journal could not be written, 2 for a usage error.\n";
 
@@ -42,7 +50,7 @@ const char* kHelp = "Runs a calculation of Kvorlan as its window would and print
 bool draws(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        for (const char* option : { "--picture", "--scheme", "--report", "--chart" })
+        for (const char* option : { "--picture", "--scheme", "--report", "--chart", "--pdf" })
             if (std::strcmp(argv[i], option) == 0)
                 return true;
     return false;
@@ -103,6 +111,10 @@ int main(int argc, char** argv)
             return kvorlan::cli::runPallet(args);
         if (command == u"journal")
             return kvorlan::cli::runJournal(args);
+        if (command == u"offer")
+            return kvorlan::cli::runOffer(args);
+        if (command == u"batch")
+            return kvorlan::cli::runBatch(args);
         std::fprintf(stderr, "unknown command \"%s\"\n%s", command.toUtf8().constData(), kUsage);
         return 2;
     } catch (const kvorlan::cli::UsageError& e) {

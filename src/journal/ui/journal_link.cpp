@@ -152,6 +152,10 @@ void JournalLink::showJournal()
         window_ = new JournalWindow(journal_, &main_);
         window_->setCustomerPrompt(prompt_);
         connect(window_, &JournalWindow::openRequested, this, &JournalLink::openQuote);
+        connect(window_, &JournalWindow::offerRequested, this, [this](const Quote& quote) {
+            if (offerOpener_)
+                offerOpener_(quote);
+        });
         main_.addLanguageWindow(CaptionWindow::JournalTitle, CaptionWindow::Journal, window_);
     }
     window_->show();

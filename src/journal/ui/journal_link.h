@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 namespace kvorlan {
@@ -47,6 +48,8 @@ public:
     void openQuote(const Quote& quote);
 
     JournalWindow* journalWindow() const { return window_; }
+    // What "КП…" in the journal window does with a quote that holds an offer.
+    void setOfferOpener(std::function<void(const Quote&)> opener) { offerOpener_ = std::move(opener); }
     QuoteComparisonDialog* comparison() const { return comparison_; }
 
 private:
@@ -65,6 +68,7 @@ private:
     bool reported_ = false;
     QPointer<JournalWindow> window_;
     QPointer<QuoteComparisonDialog> comparison_;
+    std::function<void(const Quote&)> offerOpener_;
 };
 
 } // namespace kvorlan

@@ -82,6 +82,7 @@ JournalWindow::JournalWindow(QuoteJournal& journal, QWidget* parent)
     connect(&model_, &QAbstractItemModel::modelReset, this, &JournalWindow::updateActions);
     connect(ui_->OpenButton, &QPushButton::clicked, this, &JournalWindow::openCurrent);
     connect(ui_->DuplicateButton, &QPushButton::clicked, this, &JournalWindow::duplicateCurrent);
+    connect(ui_->OfferButton, &QPushButton::clicked, this, &JournalWindow::offerCurrent);
     connect(ui_->DeleteButton, &QPushButton::clicked, this, &JournalWindow::deleteSelected);
     connect(ui_->UndoButton, &QPushButton::clicked, this, &JournalWindow::undoDelete);
     connect(ui_->XlsxButton, &QPushButton::clicked, this, [this] { exportList(ExportFormat::Xlsx); });
@@ -273,6 +274,24 @@ void JournalWindow::openCurrent()
         return;
     }
     emit openRequested(*quote);
+}
+
+void JournalWindow::offerCurrent()
+{
+    const qint64 id = currentId();
+    if (!id)
+        return;
+    QString error;
+    const std::optional<Quote> quote = journal_.load(id, &error);
+    if (!quote) {
+        platform().showMessage(error, MessageKind::Error);
+        return;
+    }
+    if (!quote->offer) {
+        platform().showMessage(msg(MsgOfferNoneSaved).arg(id));
+        return;
+    }
+    emit offerRequested(*quote);
 }
 
 void JournalWindow::duplicateCurrent()
@@ -478,6 +497,7 @@ void JournalWindow::updateActions()
     const QString why = canSave ? QString() : journal_.message();
     ui_->OpenButton->setEnabled(journal_.canRead() && current);
     ui_->DuplicateButton->setEnabled(canSave && current);
+    ui_->OfferButton->setEnabled(journal_.canRead() && current);
     ui_->DeleteButton->setEnabled(canSave && selected);
     ui_->UndoButton->setEnabled(canSave && !undo_.empty());
     for (QPushButton* b : { ui_->DuplicateButton, ui_->DeleteButton, ui_->UndoButton })

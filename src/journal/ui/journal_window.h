@@ -58,6 +58,8 @@ public:
 signals:
     // "Открыть": the calculator takes the quote over.
     void openRequested(const kvorlan::Quote& quote);
+    // "КП…": the commercial offer kept with the quote, to be written again.
+    void offerRequested(const kvorlan::Quote& quote);
     // The whole list arrived from the loader.
     void listLoaded();
     // An export ended: written, failed or stopped.
@@ -68,6 +70,7 @@ signals:
 public slots:
     void openCurrent();
     void duplicateCurrent();
+    void offerCurrent();
     void deleteSelected();
     void undoDelete();
     void exportList(kvorlan::ExportFormat format);
