@@ -495,6 +495,7 @@ bool QuoteJournal::save(Quote& quote, QString* error)
 
 bool QuoteJournal::insert(std::vector<Quote>& quotes, QString* error)
 {
+    opened();
     std::vector<Quote> saved = quotes;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -578,6 +579,7 @@ std::optional<Quote> QuoteJournal::load(qint64 id, QString* error)
 
 bool QuoteJournal::remove(const QList<qint64>& ids, std::vector<Quote>* removed, QString* error)
 {
+    opened();
     std::vector<Quote> taken;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     const bool ok = write(
