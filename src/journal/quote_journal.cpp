@@ -294,11 +294,13 @@ void QuoteJournal::open()
         return;
     // An opening that failed leaves no empty log or shared-memory file of its
     // own behind (a disk with no room for them, say); one in use by another
-    // copy of the program is never empty.
+    // copy of the program is never this small.
     for (const auto& [suffix, before] :
         { std::pair { QStringLiteral("-wal"), walBefore }, std::pair { QStringLiteral("-shm"), shmBefore } }) {
         const QFileInfo side(path_ + suffix);
-        if (!before && side.exists() && side.size() == 0)
+        // A shared-memory file in use holds at least its first 32 KiB region.
+        const qint64 unused = suffix == u"-shm" ? 32 * 1024 : 1;
+        if (!before && side.exists() && side.size() < unused)
             QFile::remove(side.filePath());
     }
 }
@@ -495,6 +497,7 @@ bool QuoteJournal::save(Quote& quote, QString* error)
 
 bool QuoteJournal::insert(std::vector<Quote>& quotes, QString* error)
 {
+    opened();
     std::vector<Quote> saved = quotes;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -578,6 +581,7 @@ std::optional<Quote> QuoteJournal::load(qint64 id, QString* error)
 
 bool QuoteJournal::remove(const QList<qint64>& ids, std::vector<Quote>* removed, QString* error)
 {
+    opened();
     std::vector<Quote> taken;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     const bool ok = write(

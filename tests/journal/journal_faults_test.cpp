@@ -335,6 +335,8 @@ TEST(JournalFaults, ADiskWithNoRoomLeftIsSaidToBeFullAndKeepsNoEmptyFiles)
         GTEST_SKIP() << disk.skipReason().toStdString();
     const QString path = disk.filePath(QStringLiteral("journal.sqlite"));
     makeJournal(path, 3);
+    for (const char* side : { "-wal", "-shm" }) // as a clean close of the program leaves it
+        QFile::remove(path + QString::fromLatin1(side));
     ASSERT_EQ(disk.files(), QStringList { QStringLiteral("journal.sqlite") });
     const QByteArray before = bytesOf(path);
     disk.fill();
