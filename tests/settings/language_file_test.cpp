@@ -110,12 +110,14 @@ TEST(LanguageFile, MessagesReplaceEntriesInOrderAndStopAtTheTableEnd)
     EXPECT_EQ(msg(5), MessageTable::builtIn(5));
     EXPECT_EQ(msg(45), QStringLiteral("Укажите размер партии заказа!"));
 
+    // Lines past the last entry (the specified ones and the program's own) are ignored.
     LanguageFile many;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < MessageTable::Count + 20; ++i)
         many.messages.append(QStringLiteral("n%1").arg(i));
     applyLanguageMessages(many);
     EXPECT_EQ(msg(58), QStringLiteral("n58"));
-    EXPECT_EQ(msg(59), QString());
+    EXPECT_EQ(msg(MessageTable::Count - 1), QStringLiteral("n%1").arg(MessageTable::Count - 1));
+    EXPECT_EQ(msg(MessageTable::Count), QString());
 }
 
 TEST(LanguageFile, DiscoveryListsLngFilesUpToTheirFirstPoint)
