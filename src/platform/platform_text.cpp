@@ -2,10 +2,13 @@
 
 #include "platform/failure.h"
 
+#include <atomic>
+
 namespace kvorlan {
 namespace {
 
-PlatformWording installedWording = nullptr;
+// Installed at start, read by work on other threads too.
+std::atomic<PlatformWording> installedWording = nullptr;
 
 QString plainWording(PlatformText text)
 {
@@ -46,7 +49,11 @@ QString plainWording(PlatformText text)
 
 void setPlatformWording(PlatformWording wording) { installedWording = wording; }
 
-QString platformText(PlatformText text) { return installedWording ? installedWording(text) : plainWording(text); }
+QString platformText(PlatformText text)
+{
+    const PlatformWording wording = installedWording;
+    return wording ? wording(text) : plainWording(text);
+}
 
 Failure overflowFailure() { return Failure(QStringLiteral("EOverflow"), platformText(PlatformText::Overflow)); }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <iterator>
+#include <mutex>
 
 namespace kvorlan {
 namespace {
@@ -279,6 +280,10 @@ const char16_t* builtInText(int n)
     return kAdded[n - MessageTable::PositionalCount];
 }
 
+// The platform's reasons are read from the table by work running off the
+// window's thread (an export's failed write) while a language may be applied.
+std::mutex tableMutex;
+
 std::array<QString, MessageTable::Count>& table()
 {
     static std::array<QString, MessageTable::Count> current = [] {
@@ -328,18 +333,29 @@ QString platformWording(PlatformText text)
 
 } // namespace
 
-QString MessageTable::text(int n) { return n >= 0 && n < Count ? table()[n] : QString(); }
+QString MessageTable::text(int n)
+{
+    if (n < 0 || n >= Count)
+        return QString();
+    const std::lock_guard lock(tableMutex);
+    return table()[n];
+}
 
 void MessageTable::replace(int n, const QString& text)
 {
-    if (n >= 0 && n < Count)
-        table()[n] = text;
+    if (n < 0 || n >= Count)
+        return;
+    const std::lock_guard lock(tableMutex);
+    table()[n] = text;
 }
 
 void MessageTable::restoreBuiltIn()
 {
-    for (int i = 0; i < Count; ++i)
-        table()[i] = builtIn(i);
+    {
+        const std::lock_guard lock(tableMutex);
+        for (int i = 0; i < Count; ++i)
+            table()[i] = builtIn(i);
+    }
     setPlatformWording(&platformWording);
 }
 

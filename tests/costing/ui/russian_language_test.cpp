@@ -178,10 +178,10 @@ TEST(RussianLanguageFile, ChosenAfterEnglishItBringsBackEveryCaptionAndMessage)
         return captionsOf(prompt);
     };
     const auto everything = [&] {
-        return QStringList { captionsOf(form), captionsOf(packing), captionsOf(palletizer), captionsOf(journalWindow),
-            captionsOf(comparison), promptCaptions(), messages(), itemsOf(ui.ComboBox1),
-            QStringList { QString::number(ui.ComboBox1->currentIndex()),
-                QCoreApplication::translate("QPlatformTheme", "Cancel") } };
+        return captionsOf(form) + captionsOf(packing) + captionsOf(palletizer) + captionsOf(journalWindow)
+            + captionsOf(comparison) + promptCaptions() + messages() + itemsOf(ui.ComboBox1)
+            + QStringList { QString::number(ui.ComboBox1->currentIndex()),
+                  QCoreApplication::translate("QPlatformTheme", "Cancel") };
     };
     const QStringList fresh = everything();
     const auto choose = [&ui](const QString& entry) {
