@@ -82,6 +82,7 @@ TEST_F(OfferDialogTest, EachRowIsTheMainWindowsCalculationAtThatQuantity)
         EXPECT_EQ(table->item(r, 4)->text(), main.ui()->Label50->text());
     }
     test::keepScreenshot(dialog.grab(), "offer_dialog.png");
+    test::keepScreenshot(main.grab(QRect(310, 395, 240, 160)), "main_window_offer_button.png");
 }
 
 TEST_F(OfferDialogTest, ABadListIsRefusedNamingTheEntryAndTheTableStays)
