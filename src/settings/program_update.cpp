@@ -280,8 +280,11 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
             if (announced.isValid() && announced.toLongLong() > MaxReplyBytes)
                 refuseTooLong();
         });
+        // Taken out as it arrives, so that the transfer never waits on a
+        // full buffer, and refused the moment it passes the cap.
         QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
-            if (reply->bytesAvailable() > MaxReplyBytes)
+            body += reply->read(MaxReplyBytes + 1 - body.size());
+            if (body.size() > MaxReplyBytes)
                 refuseTooLong();
         });
         // "Отмена" beside the start-up's notice ends the check as the user asked.
@@ -302,7 +305,7 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
             reply->abort();
         });
         deadline.start(source.limits.checkDeadline);
-        waitUntil(reply.get(), [&] { return reply->isFinished() || reply->bytesAvailable() > MaxReplyBytes; });
+        waitUntil(reply.get(), [&] { return reply->isFinished() || tooLong; });
         deadline.stop();
         if (hooks.offerCancel)
             hooks.offerCancel({});
@@ -321,7 +324,11 @@ UpdateOutcome checkForUpdate(const UpdateSource& source, const UpdateHooks& hook
             platform().showMessage(reply->errorString(), MessageKind::Error);
             return UpdateOutcome::Failed;
         }
-        body = reply->readAll();
+        body += reply->read(MaxReplyBytes + 1 - body.size());
+        if (body.size() > MaxReplyBytes || reply->bytesAvailable() > 0) {
+            platform().showMessage(msg(MsgUpdateReplyTooLong), MessageKind::Error);
+            return UpdateOutcome::Failed;
+        }
     }
 
     const UpdateReply offer = parseUpdateReply(body);
