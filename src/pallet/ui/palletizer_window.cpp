@@ -157,9 +157,10 @@ void TSDIAppForm::rebuild()
     // "Расчет" as created; the next showing enables it by the pack fields.
     ui_->Button1->setEnabled(true);
     ui_->N6->setEnabled(true);
-    // The size it was created with (the smallest), its scheme back in place.
-    ui_->FormLayout->activate();
-    resize(minimumSize());
+    // The size it was first shown at, its scheme back in place (a window never
+    // shown has kept it).
+    if (createdSize_.isValid())
+        resize(createdSize_);
 }
 
 QLineEdit* TSDIAppForm::maskEdit(int n) const { return n >= 1 && n <= 14 ? edits_[size_t(n - 1)] : nullptr; }
@@ -169,6 +170,8 @@ QComboBox* TSDIAppForm::profileBox() const { return ui_->ComboBox1; }
 void TSDIAppForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!createdSize_.isValid())
+        createdSize_ = size();
     if (!event->spontaneous())
         FormShow();
 }

@@ -129,6 +129,7 @@ private:
     // What rebuild() returns to: the fields' texts and the profile list as created.
     std::array<QString, 14> builtInTexts_;
     QStringList builtInProfiles_;
+    QSize createdSize_; // the size at the first showing
     std::shared_ptr<LayerSearch> search_;
     std::thread searchThread_;
 };

@@ -91,10 +91,12 @@ TEST(PackingWindow, EveryControlInItsPlaceWithItsText)
         SCOPED_TRACE(c.name);
         QWidget* w = child<QWidget>(form, c.name);
         ASSERT_NE(w, nullptr);
-        if (c.x >= 0)
+        if (c.x >= 0) {
             EXPECT_EQ(w->x(), c.x);
-        if (c.y >= 0)
+        }
+        if (c.y >= 0) {
             EXPECT_EQ(w->y(), c.y);
+        }
         EXPECT_EQ(text(form, c.name), QString::fromUtf8(c.text));
     }
     for (const char* edit : { "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9" })
