@@ -1,34 +1,36 @@
 #include "settings/write_failure_text.h"
 
+#include "platform/platform_text.h"
 #include "settings/message_table.h"
 
 #include <QDir>
 
 namespace kvorlan {
 
+// The reasons share their words with the platform's own write errors.
 QString writeFailureText(const WriteFailure& failure)
 {
     switch (failure.reason) {
     case WriteReason::None:
         return QString();
     case WriteReason::DiskFull:
-        return msg(MsgWriteDiskFull);
+        return platformText(PlatformText::DiskFull);
     case WriteReason::QuotaExceeded:
-        return msg(MsgWriteQuotaExceeded);
+        return platformText(PlatformText::DiskQuota);
     case WriteReason::NoPermission:
-        return msg(MsgWriteNoPermission);
+        return platformText(PlatformText::NoWriteRights);
     case WriteReason::ReadOnlyDisk:
-        return msg(MsgWriteReadOnlyDisk);
+        return platformText(PlatformText::ReadOnlyDisk);
     case WriteReason::InputOutput:
-        return msg(MsgWriteInputOutput);
+        return platformText(PlatformText::InputOutputError);
     case WriteReason::NoFolder:
-        return msg(MsgWriteNoFolder);
+        return platformText(PlatformText::NoSuchFolder);
     case WriteReason::IsFolder:
-        return msg(MsgWriteIsFolder);
+        return platformText(PlatformText::FolderInTheWay);
     case WriteReason::FileTooLarge:
-        return msg(MsgWriteFileTooLarge);
+        return platformText(PlatformText::FileTooLargeForDisk);
     case WriteReason::NameTooLong:
-        return msg(MsgWriteNameTooLong);
+        return platformText(PlatformText::NameTooLong);
     case WriteReason::NoLinks:
         return msg(MsgWriteNoLinks);
     case WriteReason::Other:
