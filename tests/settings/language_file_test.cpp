@@ -115,7 +115,9 @@ TEST(LanguageFile, MessagesReplaceEntriesInOrderAndStopAtTheTableEnd)
         many.messages.append(QStringLiteral("n%1").arg(i));
     applyLanguageMessages(many);
     EXPECT_EQ(msg(58), QStringLiteral("n58"));
-    EXPECT_EQ(msg(59), QString());
+    // The program's added texts follow the 59 positional ones; the table ends after them.
+    EXPECT_EQ(msg(MessageTable::Count - 1), QStringLiteral("n%1").arg(MessageTable::Count - 1));
+    EXPECT_EQ(msg(MessageTable::Count), QString());
 }
 
 TEST(LanguageFile, DiscoveryListsLngFilesUpToTheirFirstPoint)
