@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Cross-builds, from Debian's own source packages, the Windows libraries the
+# Windows build links against (SQLite, then Qt's base modules), into a cache
+# outside the repository keyed by the packages' versions, so that a fresh clone
+# on the same machine reuses it. Prints the prefix to build against.
+#   KVORLAN_WINDOWS_CACHE (default /var/cache/kvorlan-windows) holds the cache.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${KVORLAN_WINDOWS_CACHE:-/var/cache/kvorlan-windows}
+jobs=$(nproc)
+
+packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev tcl cmake ninja-build
+          qt6-base-dev-tools xz-utils)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Source packages come through a private apt configuration, so the system's
+# own source lists stay as they are.
+apt_dir=$cache/apt
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$cache/src"
+sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1 > "$apt_dir/mirror" || true
+mirror=$(cat "$apt_dir/mirror"); mirror=${mirror:-http://deb.debian.org/debian}
+cat > "$apt_dir/sources.list" <<LIST
+deb-src $mirror bookworm main
+deb-src $mirror bookworm-updates main
+deb-src ${mirror%/debian}/debian-security bookworm-security main
+LIST
+cat > "$apt_dir/apt.conf" <<CONF
+Dir::Etc::sourcelist "$apt_dir/sources.list";
+Dir::Etc::sourceparts "-";
+Dir::State::lists "$apt_dir/lists";
+Dir::Cache "$apt_dir/cache";
+CONF
+export APT_CONFIG=$apt_dir/apt.conf
+
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
+src_version() { apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1; }
+if [ -z "$(ls "$apt_dir/lists" | grep -i sources || true)" ]; then apt-get update -qq; fi
+sqlite_version=$(src_version sqlite3)
+key="qt-${qt_version}_sqlite-${sqlite_version}"
+prefix=$cache/$key
+if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
+echo "Building the Windows libraries into $prefix (once per machine)" >&2
+started=$(date +%s)
+mkdir -p "$prefix"
+
+cd "$cache/src"
+fetch() { # source package and version: unpacked once
+  local dir=$cache/src/$1-$2
+  if [ ! -d "$dir" ]; then
+    apt-get source -qq --download-only "$1=$2" >&2
+    dpkg-source -q -x "$1_${2#*:}.dsc" "$dir" >&2
+  fi
+  echo "$dir"
+}
+
+# SQLite: the amalgamation made on the host, compiled for Windows as a static library.
+sqlite_src=$(fetch sqlite3 "$sqlite_version")
+if [ ! -f "$prefix/lib/libsqlite3.a" ]; then
+  (cd "$sqlite_src" && { [ -f sqlite3.c ] || { ./configure -q >/dev/null && make -s sqlite3.c >/dev/null; }; })
+  mkdir -p "$prefix/lib" "$prefix/include" "$cache/build/sqlite"
+  x86_64-w64-mingw32-gcc-posix -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA \
+    -DSQLITE_OMIT_LOAD_EXTENSION -c "$sqlite_src/sqlite3.c" -o "$cache/build/sqlite/sqlite3.o"
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/libsqlite3.a" "$cache/build/sqlite/sqlite3.o"
+  cp "$sqlite_src/sqlite3.h" "$sqlite_src/sqlite3ext.h" "$prefix/include/"
+fi
+
+# Qt's base modules: what the program uses and nothing more.
+qt_src=$(fetch qt6-base "$qt_version")
+qt_build=$cache/build/qtbase-$qt_version
+cmake -S "$qt_src" -B "$qt_build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DKVORLAN_WINDOWS_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DBUILD_SHARED_LIBS=ON \
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+  -DFEATURE_tabletevent=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+  -DFEATURE_printsupport=OFF -DFEATURE_opengl_desktop=OFF \
+  -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF \
+  -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON \
+  -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.a" \
+  -DFEATURE_openssl=OFF -DFEATURE_schannel=ON -DFEATURE_system_zlib=OFF \
+  -DFEATURE_system_libpng=OFF -DFEATURE_system_libjpeg=OFF -DFEATURE_system_freetype=OFF \
+  -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
+  >"$cache/build/qtbase-configure.log" 2>&1 || { tail -40 "$cache/build/qtbase-configure.log" >&2; exit 1; }
+cmake --build "$qt_build" --parallel "$jobs" >"$cache/build/qtbase-build.log" 2>&1 || { tail -40 "$cache/build/qtbase-build.log" >&2; exit 1; }
+cmake --install "$qt_build" >/dev/null
+
+echo "$(( $(date +%s) - started ))" > "$prefix/.build-seconds"
+touch "$prefix/.complete"
+echo "$prefix"
