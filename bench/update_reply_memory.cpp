@@ -33,7 +33,7 @@ public:
     }
     bool askYesNo(const QString&, const QString&) override { return false; }
     std::optional<QString> askSaveFileName(const QString&, const QString&) override { return std::nullopt; }
-    void openDocument(const QString&) override { }
+    bool openDocument(const QString&) override { return true; }
     QString clipboardText() override { return {}; }
     void setClipboardText(const QString&) override { }
     void setClipboardImage(const QImage&) override { }

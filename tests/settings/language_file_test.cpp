@@ -38,6 +38,12 @@ const char* windowName(CaptionWindow w)
         return "JournalTitle";
     case CaptionWindow::Journal:
         return "Journal";
+    case CaptionWindow::OfferTitle:
+        return "OfferTitle";
+    case CaptionWindow::OfferSettingsTitle:
+        return "OfferSettingsTitle";
+    case CaptionWindow::Offer:
+        return "Offer";
     }
     return "?";
 }
@@ -111,7 +117,7 @@ TEST(LanguageFile, MessagesReplaceEntriesInOrderAndStopAtTheTableEnd)
     EXPECT_EQ(msg(45), QStringLiteral("Укажите размер партии заказа!"));
 
     LanguageFile many;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < MessageTable::Count + 20; ++i)
         many.messages.append(QStringLiteral("n%1").arg(i));
     applyLanguageMessages(many);
     EXPECT_EQ(msg(58), QStringLiteral("n58"));

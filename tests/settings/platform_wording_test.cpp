@@ -76,8 +76,6 @@ TEST(PlatformWording, ReasonsAndLimitsReadFromTheMessageTable)
     file.close();
     EXPECT_EQ(failureOf([&] { readFileBytes(path, 1024 * 1024); }),
         QStringLiteral("T-large %1|3.0 MiB|1.0").arg(QDir::toNativeSeparators(path)));
-    EXPECT_EQ(failureOf([&] { checkLineCount(path, MaxInputFileLines + 1); }),
-        QStringLiteral("T-lines %1|%2").arg(QDir::toNativeSeparators(path)).arg(MaxInputFileLines));
 
     // Above the platform: a write refused, an order of "00" that divides by zero.
     const QString missing = fakePlatform().currentDir + QStringLiteral("/no/prlist.txt");

@@ -9,6 +9,8 @@
 #include "journal/ui/journal_window.h"
 #include "journal/ui/quote_comparison_dialog.h"
 #include "journal/ui/quote_prompt_dialog.h"
+#include "offer/ui/offer_dialog.h"
+#include "offer/ui/offer_settings_dialog.h"
 #include "packing/ui/packing_window.h"
 #include "pallet/ui/palletizer_window.h"
 #include "platform/platform.h"
@@ -50,6 +52,12 @@ QStringList captionLines()
     lines.append(QStringLiteral("JournalForm ") + journalWindow.windowTitle());
     for (QWidget* window : std::initializer_list<QWidget*> { &journalWindow, &comparison, &prompt })
         lines += captionLinesOf(*window, QStringLiteral("JournalForm."));
+    OfferDialog offer(CostInputs {}, PackingInputs {}, OfferDialog::Services {});
+    OfferSettingsDialog offerSettings(OfferSettings {});
+    lines.append(QStringLiteral("OfferForm ") + offer.windowTitle());
+    lines += captionLinesOf(offer, QStringLiteral("OfferForm."));
+    lines.append(QStringLiteral("OfferSettingsForm ") + offerSettings.windowTitle());
+    lines += captionLinesOf(offerSettings, QStringLiteral("OfferForm."));
     return lines;
 }
 
