@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -108,12 +109,22 @@ bool openAndCancelSaveDialog(QAbstractButton* button)
     bool listed = false;
     QTimer poll;
     poll.setInterval(20);
+    QElapsedTimer waited;
+    waited.start();
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (dialog && waited.elapsed() > 20000) { // never listed: give up rather than wait for ever
+            poll.stop();
+            dialog->reject();
             return;
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        if (!model || model->rowCount(model->index(dialog->directory().absolutePath())) == 0)
+        }
+        auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
+        if (!model)
+            return;
+        // The journal's files do not match the dialog's filter: list them
+        // anyway, greyed, so that their icons and types are asked for too.
+        model->setNameFilterDisables(true);
+        if (model->rowCount(model->index(dialog->directory().absolutePath())) < 3)
             return;
         poll.stop();
         const QModelIndex dir = model->index(dialog->directory().absolutePath());
@@ -429,9 +440,7 @@ TEST_F(JournalLinkTest, ADamagedJournalOffersARecoveredCopy)
 // closing that descriptor dropped SQLite's POSIX locks on the journal: a
 // second process then took the write-ahead log away, and a quote saved by
 // this window vanished.
-// Disabled: under the offscreen platform the first save dialog is never seen as the
-// active modal widget and the test waits for ever; to be mended before it runs again.
-TEST_F(JournalLinkTest, DISABLED_SaveDialogsInTheJournalsFolderKeepItsLocks)
+TEST_F(JournalLinkTest, SaveDialogsInTheJournalsFolderKeepItsLocks)
 {
     RealDialogs dialogs;
     setPlatform(&dialogs);
