@@ -271,7 +271,7 @@ std::vector<BatchRowResult> priceBatch(const BatchTable& table, const CostInputs
 SpreadsheetTable batchResultTable(const BatchTable& table, const std::vector<BatchRowResult>& results)
 {
     SpreadsheetTable out;
-    out.sheetName = QStringLiteral("Цены");
+    out.sheetName = msg(MsgBatchSheetName);
     out.headerRows = 1;
     std::vector<TableCell> header;
     header.push_back(TableCell::text_(QStringLiteral("line"), TableCell::Bold));

@@ -3,10 +3,12 @@
 #include "journal/quote_export.h"
 #include "platform/memory_file.h"
 #include "platform/text_file.h"
+#include "settings/message_table.h"
 
 #include <QDir>
 #include <QFile>
 #include <array>
+#include <cerrno>
 #include <xlsxwriter.h>
 
 namespace kvorlan {
@@ -85,9 +87,10 @@ bool writeTableXlsx(const QString& path, const SpreadsheetTable& table, QString*
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpdir.data();
     Book wb;
+    errno = 0;
     wb.book = workbook_new_opt(memory.path().constData(), &options);
     if (!wb.book) {
-        *error = QStringLiteral("книга XLSX не создана");
+        *error = msg(MsgXlsxNotCreated).arg(writeErrorText(errno != 0 ? errno : ENOMEM));
         return false;
     }
     const QByteArray sheetName = table.sheetName.left(31).toUtf8();

@@ -204,6 +204,7 @@ enum AddedMessage : int {
     MsgOfferNotWritten,
     MsgOfferNoneSaved,
     MsgOfferSavedNote,
+    MsgBatchSheetName,
     AddedMessagesEnd
 };
 

@@ -27,23 +27,24 @@ const char* kUsage
       "                          [--xlsx FILE] [--customer TEXT] [--print TEXT] [--journal]\n"
       "       kvorlan-calc --help | --version\n";
 
-const char* kHelp = "Runs a calculation of Kvorlan as its window would and prints one JSON object (UTF-8).\n"
-                    "  cost     one press of \"Расчет\" in a freshly started main window holding the given texts\n"
-                    "           (names are the settings file's members: length, width, height, gofr, price, order,\n"
-                    "           type, numitems, ...); --settings starts from a saved data.txt; the options write\n"
-                    "           the picture of the blank, the blank as DXF, the order report and the chart;\n"
-                    "           --journal keeps the calculation in the quote journal (its number in \"journalId\").\n"
-                    "  pallet   the palletizer's pack and pallet calculation; --scheme writes its 3D scheme.\n"
-                    "  packing  the packing window's calculation.\n"
-                    "  journal  the quote journal: list prints its quotes as JSON lines, newest first; export\n"
-                    "           writes them as a spreadsheet (XLSX) or a CSV file.\n"
-                    "  batch    prices every row of a CSV table (columns named as cost's inputs) at its own\n"
-                    "           order or at each of --quantities, and writes the results as XLSX or CSV.\n"
-                    "  offer    the box's price at each quantity (the packing window's cost for each), as a\n"
-                    "           commercial offer: PDF and XLSX, the seller and terms from offer.ini; --journal\n"
-                    "           keeps it with its quote (the offer's number is the quote's).\n"
-                    "Exit status: 0 when the calculation ran (even if it stopped with a message), 1 when a file\n"
-                    "or the journal could not be written, 2 for a usage error.\n";
+const char* kHelp
+    = "Runs a calculation of Kvorlan as its window would and prints one JSON object (UTF-8).\n"
+      "  cost     one press of the calculate button in a freshly started main window holding the given texts\n"
+      "           (names are the settings file's members: length, width, height, gofr, price, order,\n"
+      "           type, numitems, ...); --settings starts from a saved data.txt; the options write\n"
+      "           the picture of the blank, the blank as DXF, the order report and the chart;\n"
+      "           --journal keeps the calculation in the quote journal (its number in \"journalId\").\n"
+      "  pallet   the palletizer's pack and pallet calculation; --scheme writes its 3D scheme.\n"
+      "  packing  the packing window's calculation.\n"
+      "  journal  the quote journal: list prints its quotes as JSON lines, newest first; export\n"
+      "           writes them as a spreadsheet (XLSX) or a CSV file.\n"
+      "  batch    prices every row of a CSV table (columns named as cost's inputs) at its own\n"
+      "           order or at each of --quantities, and writes the results as XLSX or CSV.\n"
+      "  offer    the box's price at each quantity (the packing window's cost for each), as a\n"
+      "           commercial offer: PDF and XLSX, the seller and terms from offer.ini; --journal\n"
+      "           keeps it with its quote (the offer's number is the quote's).\n"
+      "Exit status: 0 when the calculation ran (even if it stopped with a message), 1 when a file\n"
+      "or the journal could not be written, 2 for a usage error.\n";
 
 // Whether the call writes a picture or a document, the only work that needs
 // Qt's GUI layer (fonts, painting).
