@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/text_file.h"
 #include "settings/message_table.h"
+#include "settings/network_date.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -111,7 +112,7 @@ void drawChartRow(Canvas& canvas, const QString& label, const QString& value, in
 }
 
 void drawTechChart(Canvas& canvas, const MainWindowTexts& t, const std::function<PackingFigures()>& runPacking,
-                   const QString& date, const QImage& picture)
+    const QString& date, const QImage& picture)
 {
     const CostInputs& in = t.fields;
     const ProductKind kind = in.kind();
@@ -159,7 +160,7 @@ void drawTechChart(Canvas& canvas, const MainWindowTexts& t, const std::function
         canvas.drawImage(40, 430, picture);
 }
 
-QString todayShortDate() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
+QString todayShortDate() { return shortDateText(QDate::currentDate()); }
 
 QByteArray renderPdfPage(const std::function<void(Canvas&)>& draw, const QString& title)
 {
@@ -186,16 +187,16 @@ QByteArray renderPdfPage(const std::function<void(Canvas&)>& draw, const QString
 
 bool SavePDF(const QString& fileName, const MainWindowTexts& texts, const QImage& picture, QString* error)
 {
-    const QByteArray pdf = renderPdfPage([&](Canvas& c) { drawOrderReport(c, texts, picture); }, QStringLiteral("Отчет"));
+    const QByteArray pdf
+        = renderPdfPage([&](Canvas& c) { drawOrderReport(c, texts, picture); }, QStringLiteral("Отчет"));
     return writeFileAtomically(fileName, pdf, error);
 }
 
 bool SaveTechChart(const QString& fileName, const MainWindowTexts& texts,
-                   const std::function<PackingFigures()>& runPacking, const QString& date, const QImage& picture,
-                   QString* error)
+    const std::function<PackingFigures()>& runPacking, const QString& date, const QImage& picture, QString* error)
 {
-    const QByteArray pdf = renderPdfPage([&](Canvas& c) { drawTechChart(c, texts, runPacking, date, picture); },
-                                         msg(3) + texts.fields.chartNumber);
+    const QByteArray pdf = renderPdfPage(
+        [&](Canvas& c) { drawTechChart(c, texts, runPacking, date, picture); }, msg(3) + texts.fields.chartNumber);
     return writeFileAtomically(fileName, pdf, error);
 }
 
@@ -204,8 +205,7 @@ bool saveAndOpenDocument(const QString& fileName, const std::function<bool(const
     QString error;
     if (!save(fileName, &error)) {
         platform().showMessage(
-            msg(MsgCannotWriteFile).arg(QDir::toNativeSeparators(fileName), error),
-            MessageKind::Error);
+            msg(MsgCannotWriteFile).arg(QDir::toNativeSeparators(fileName), error), MessageKind::Error);
         return false;
     }
     // Without a viewer the document would seem lost: say where it is.

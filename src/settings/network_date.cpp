@@ -146,7 +146,13 @@ QString shortDateText(double oleDate, const QLocale& locale)
 {
     if (!std::isfinite(oleDate) || std::fabs(oleDate) > 3.0e6)
         oleDate = 0;
-    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(oleDate)));
+    return shortDateText(QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(oleDate))), locale);
+}
+
+QString shortDateText(const QDate& date, const QLocale& locale)
+{
+    if (locale.language() == QLocale::C)
+        return date.toString(QStringLiteral("dd.MM.yyyy"));
     return locale.toString(date, QLocale::ShortFormat);
 }
 

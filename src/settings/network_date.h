@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QLocale>
 #include <QString>
 #include <optional>
@@ -56,5 +57,8 @@ double networkDate();
 // The date part of an OLE date value in the locale's short date format
 // (for Russian "dd.MM.yyyy"; 0 gives 30.12.1899).
 QString shortDateText(double oleDate, const QLocale& locale = QLocale::system());
+// A date in the locale's short format; a system with no locale chosen (the
+// "C" locale, whose format reads "30 Dec 1899") writes day.month.year.
+QString shortDateText(const QDate& date, const QLocale& locale = QLocale::system());
 
 } // namespace kvorlan

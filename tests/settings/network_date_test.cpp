@@ -114,6 +114,7 @@ TEST(ShortDate, FollowsTheSystemLocale)
         { "English (UK) by LANG", "", "", "en_GB.UTF-8", "en_GB" },
         { "German dates, English messages", "", "de_DE.UTF-8", "en_US.UTF-8", "de_DE" },
         { "Russian", "ru_RU.UTF-8", "", "", "ru_RU" },
+        { "no locale chosen: day.month.year", "", "", "", "C" },
     };
     for (const auto& c : cases) {
         QProcess child;
@@ -134,8 +135,10 @@ TEST(ShortDate, FollowsTheSystemLocale)
         ASSERT_TRUE(child.waitForFinished(60000)) << c.name;
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         const QLocale expected(QString::fromLatin1(c.locale));
-        const QString label = expected.toString(QDate(2024, 1, 1), QLocale::ShortFormat);
-        const QString chart = expected.toString(QDate::currentDate(), QLocale::ShortFormat);
+        const QString format = expected.language() == QLocale::C ? QStringLiteral("dd.MM.yyyy")
+                                                                 : expected.dateFormat(QLocale::ShortFormat);
+        const QString label = QDate(2024, 1, 1).toString(format);
+        const QString chart = QDate::currentDate().toString(format);
         EXPECT_TRUE(out.contains(QStringLiteral("label=[%1] chart=[%2]").arg(label, chart)))
             << c.name << ": expected " << label.toStdString() << ", got " << out.toStdString();
     }
