@@ -4,6 +4,7 @@
 #include "packing/ui/packing_window.h"
 #include "platform/text_file.h"
 #include "settings/message_table.h"
+#include "settings/network_date.h"
 #include "settings/settings_file.h"
 #include "support/fake_platform.h"
 #include "ui_main_window.h"
@@ -54,7 +55,7 @@ TEST(Startup, WithoutAFileEverythingKeepsItsBuiltInValue)
     // The date comes from its own thread.
     for (int i = 0; i < 500 && s.ui().Label59->text() == u"current date"; ++i)
         QTest::qWait(10);
-    EXPECT_EQ(s.ui().Label59->text(), QLocale::system().toString(QDate(2024, 1, 1), QLocale::ShortFormat));
+    EXPECT_EQ(s.ui().Label59->text(), shortDateText(QDate(2024, 1, 1)));
     EXPECT_EQ(s.ui().ComboBox2->count(), 1);
     EXPECT_EQ(s.ui().ComboBox2->currentText(), QStringLiteral("Default"));
     EXPECT_EQ(s.ui().Label61->text(), QStringLiteral("Проверять обновления:"));
@@ -270,5 +271,5 @@ TEST(Startup, TheDateDoesNotHoldBackTheWindow)
     answer->release();
     for (int i = 0; i < 500 && form1.ui()->Label59->text() == u"current date"; ++i)
         QTest::qWait(10);
-    EXPECT_EQ(form1.ui()->Label59->text(), QLocale::system().toString(QDate(2024, 1, 1), QLocale::ShortFormat));
+    EXPECT_EQ(form1.ui()->Label59->text(), shortDateText(QDate(2024, 1, 1)));
 }
