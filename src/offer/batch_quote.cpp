@@ -128,17 +128,6 @@ bool knownColumn(const QString& name)
     return false;
 }
 
-std::optional<double> figureOf(const std::optional<QString>& text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    try {
-        return double(ParseNumber(*text));
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 BatchTable readBatchCsv(const QByteArray& bytes, const QString& name)
@@ -250,18 +239,10 @@ std::vector<BatchRowResult> priceBatch(const BatchTable& table, const CostInputs
         } else if (!quantities.empty()) {
             result.breaks = calculateQuantityBreaks(*in, packing, quantities, hooks);
         } else {
-            QuantityBreak one;
             std::int32_t order = 0;
-            if (tryReadWholeNumber(in->order, &order))
-                one.quantity = order;
-            one.packingCost = figureOf(in->packing);
-            one.cost = calculateCost(*in, hooks);
-            one.message = one.cost.message;
-            one.itemPrice = figureOf(one.cost.boxTotal);
-            one.orderTotal = figureOf(one.cost.orderTotal);
-            one.boardM2 = figureOf(one.cost.boardPerOrderM2);
-            one.dieRuns = figureOf(one.cost.dieRuns);
-            result.breaks.push_back(std::move(one));
+            if (!tryReadWholeNumber(in->order, &order))
+                order = 0;
+            result.breaks.push_back(pricedBreak(order, *in, hooks));
         }
         out.push_back(std::move(result));
     }

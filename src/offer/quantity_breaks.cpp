@@ -9,17 +9,6 @@
 namespace kvorlan {
 namespace {
 
-std::optional<double> figure(const std::optional<QString>& text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    try {
-        return double(ParseNumber(*text));
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 QString groupedNumber(std::int32_t v)
 {
     QString digits = QString::number(v);
@@ -91,6 +80,31 @@ CostInputs inputsForQuantity(const CostInputs& box, std::int32_t quantity, const
     return in;
 }
 
+std::optional<double> figureOf(const std::optional<QString>& text)
+{
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        return double(ParseNumber(*text));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QuantityBreak pricedBreak(std::int32_t quantity, const CostInputs& inputs, CostHooks& hooks)
+{
+    QuantityBreak row;
+    row.quantity = quantity;
+    row.packingCost = figureOf(inputs.packing);
+    row.cost = calculateCost(inputs, hooks);
+    row.message = row.cost.message;
+    row.itemPrice = figureOf(row.cost.boxTotal);
+    row.orderTotal = figureOf(row.cost.orderTotal);
+    row.boardM2 = figureOf(row.cost.boardPerOrderM2);
+    row.dieRuns = figureOf(row.cost.dieRuns);
+    return row;
+}
+
 std::vector<QuantityBreak> calculateQuantityBreaks(
     const CostInputs& box, const PackingInputs& packing, const std::vector<std::int32_t>& quantities, CostHooks& hooks)
 {
@@ -105,13 +119,9 @@ std::vector<QuantityBreak> calculateQuantityBreaks(
             rows.push_back(std::move(row));
             continue;
         }
-        row.packingCost = figure(row.packing.costPerOrder);
-        row.cost = calculateCost(inputsForQuantity(box, q, row.packing.costPerOrder.value_or(QString())), hooks);
-        row.message = row.cost.message;
-        row.itemPrice = figure(row.cost.boxTotal);
-        row.orderTotal = figure(row.cost.orderTotal);
-        row.boardM2 = figure(row.cost.boardPerOrderM2);
-        row.dieRuns = figure(row.cost.dieRuns);
+        PackingResults packed = std::move(row.packing);
+        row = pricedBreak(q, inputsForQuantity(box, q, packed.costPerOrder.value_or(QString())), hooks);
+        row.packing = std::move(packed);
         rows.push_back(std::move(row));
     }
     return rows;

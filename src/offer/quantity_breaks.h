@@ -52,6 +52,14 @@ struct QuantityBreak {
     bool priced() const { return !message && itemPrice && orderTotal; }
 };
 
+// The number a text holds as the program reads numbers; empty for no text,
+// a blank one or one that is no number.
+std::optional<double> figureOf(const std::optional<QString>& text);
+
+// "Расчет" run with these inputs for one quantity, and the figures read from
+// its texts (the packing cost from the inputs' own).
+QuantityBreak pricedBreak(std::int32_t quantity, const CostInputs& inputs, CostHooks& hooks);
+
 // The inputs "Расчет" runs with for one quantity: the box with the order and
 // the packing cost of the order replaced. packingCost is the packing window's
 // cost of the order for that quantity.

@@ -41,6 +41,8 @@ QString plainWording(PlatformText text)
         return QStringLiteral("the file is too large for this disk");
     case PlatformText::NameTooLong:
         return QStringLiteral("the file name is too long");
+    case PlatformText::NoLinks:
+        return QStringLiteral("the file system gives a file no second name");
     }
     return QString();
 }

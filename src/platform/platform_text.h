@@ -25,6 +25,7 @@ enum class PlatformText {
     FolderInTheWay,
     FileTooLargeForDisk,
     NameTooLong,
+    NoLinks, // the file system has no second names (hard links)
 };
 
 using PlatformWording = QString (*)(PlatformText);

@@ -188,33 +188,7 @@ void syncDirectoryOf(const QString& path)
 
 } // namespace
 
-QString writeErrorText(int code)
-{
-    switch (code) {
-    case ENOSPC:
-        return platformText(PlatformText::DiskFull);
-    case EDQUOT:
-        return platformText(PlatformText::DiskQuota);
-    case EACCES:
-    case EPERM:
-        return platformText(PlatformText::NoWriteRights);
-    case EROFS:
-        return platformText(PlatformText::ReadOnlyDisk);
-    case EIO:
-        return platformText(PlatformText::InputOutputError);
-    case ENOENT:
-    case ENOTDIR:
-        return platformText(PlatformText::NoSuchFolder);
-    case EISDIR:
-        return platformText(PlatformText::FolderInTheWay);
-    case EFBIG:
-        return platformText(PlatformText::FileTooLargeForDisk);
-    case ENAMETOOLONG:
-        return platformText(PlatformText::NameTooLong);
-    default:
-        return QString::fromLocal8Bit(std::strerror(code));
-    }
-}
+QString writeErrorText(int code) { return writeFailureText(writeFailureOf(code)); }
 
 WriteFailure writeFailureOf(int code)
 {
@@ -248,6 +222,37 @@ WriteFailure writeFailureOf(int code)
     default:
         return { WriteReason::Other, QString::fromLocal8Bit(std::strerror(code)) };
     }
+}
+
+QString writeFailureText(const WriteFailure& failure)
+{
+    switch (failure.reason) {
+    case WriteReason::None:
+        return QString();
+    case WriteReason::DiskFull:
+        return platformText(PlatformText::DiskFull);
+    case WriteReason::QuotaExceeded:
+        return platformText(PlatformText::DiskQuota);
+    case WriteReason::NoPermission:
+        return platformText(PlatformText::NoWriteRights);
+    case WriteReason::ReadOnlyDisk:
+        return platformText(PlatformText::ReadOnlyDisk);
+    case WriteReason::InputOutput:
+        return platformText(PlatformText::InputOutputError);
+    case WriteReason::NoFolder:
+        return platformText(PlatformText::NoSuchFolder);
+    case WriteReason::IsFolder:
+        return platformText(PlatformText::FolderInTheWay);
+    case WriteReason::FileTooLarge:
+        return platformText(PlatformText::FileTooLargeForDisk);
+    case WriteReason::NameTooLong:
+        return platformText(PlatformText::NameTooLong);
+    case WriteReason::NoLinks:
+        return platformText(PlatformText::NoLinks);
+    case WriteReason::Other:
+        break;
+    }
+    return failure.systemText;
 }
 
 bool linkFile(const QString& path, const QString& linkPath, WriteFailure* failure)

@@ -110,6 +110,9 @@ struct WriteFailure {
 };
 // The reason behind a system error number.
 WriteFailure writeFailureOf(int code);
+// The reason as the user reads it after the file's name ("на диске нет
+// свободного места"), in the installed wording.
+QString writeFailureText(const WriteFailure& failure);
 
 // Writes a file through a temporary file beside it and a rename, checking
 // every step: on any failure the temporary file is removed and the target is

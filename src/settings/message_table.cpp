@@ -319,6 +319,8 @@ QString platformWording(PlatformText text)
         return msg(MsgFileTooLargeForDisk);
     case PlatformText::NameTooLong:
         return msg(MsgNameTooLong);
+    case PlatformText::NoLinks:
+        return msg(MsgWriteNoLinks);
     }
     return QString();
 }

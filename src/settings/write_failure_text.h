@@ -8,8 +8,6 @@
 
 namespace kvorlan {
 
-// The reason as the user reads it after the file's name ("на диске нет свободного места").
-QString writeFailureText(const WriteFailure& failure);
 // "Не удалось записать файл "PATH": REASON", the path in the system's form.
 QString cannotWriteFileText(const QString& path, const WriteFailure& failure);
 
