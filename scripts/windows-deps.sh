@@ -74,6 +74,34 @@ if [ ! -f "$prefix/lib/libsqlite3.a" ]; then
   cp "$sqlite_src/sqlite3.h" "$sqlite_src/sqlite3ext.h" "$prefix/include/"
 fi
 
+# libxlsxwriter (its own minizip, the mingw zlib) and GoogleTest, static, each
+# in a prefix of its own keyed by its version.
+xlsx_version=$(src_version libxlsxwriter)
+xlsx_prefix=$cache/libxlsxwriter-$xlsx_version
+if [ ! -f "$xlsx_prefix/.complete" ]; then
+  xlsx_src=$(fetch libxlsxwriter "$xlsx_version")
+  cmake -S "$xlsx_src" -B "$cache/build/libxlsxwriter-$xlsx_version" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$xlsx_prefix" -DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=OFF \
+    -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF >"$cache/build/libxlsxwriter-configure.log" 2>&1 \
+    || { tail -40 "$cache/build/libxlsxwriter-configure.log" >&2; exit 1; }
+  cmake --build "$cache/build/libxlsxwriter-$xlsx_version" --parallel "$jobs" >/dev/null
+  cmake --install "$cache/build/libxlsxwriter-$xlsx_version" >/dev/null
+  touch "$xlsx_prefix/.complete"
+fi
+gtest_version=$(src_version googletest)
+gtest_prefix=$cache/googletest-$gtest_version
+if [ ! -f "$gtest_prefix/.complete" ]; then
+  gtest_src=$(fetch googletest "$gtest_version")
+  cmake -S "$gtest_src" -B "$cache/build/googletest-$gtest_version" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF \
+    >"$cache/build/googletest-configure.log" 2>&1 || { tail -40 "$cache/build/googletest-configure.log" >&2; exit 1; }
+  cmake --build "$cache/build/googletest-$gtest_version" --parallel "$jobs" >/dev/null
+  cmake --install "$cache/build/googletest-$gtest_version" >/dev/null
+  touch "$gtest_prefix/.complete"
+fi
+
 # Qt's base modules: what the program uses and nothing more.
 qt_src=$(fetch qt6-base "$qt_version")
 qt_build=$cache/build/qtbase-$qt_version
