@@ -48,13 +48,6 @@ bool lessNumber(double a, double b)
     return a < b;
 }
 
-// Letter case and the two forms of е do not part names in the customer order.
-QString sortKey(const QString& text)
-{
-    QString key = text.toCaseFolded();
-    key.replace(QChar(0x0451), QChar(0x0435));
-    return key;
-}
 
 const QRegularExpression& sizeSign()
 {
@@ -71,45 +64,12 @@ const QRegularExpression& openSizeSign()
     return re;
 }
 
-// A search word: a size ("300×200") is matched against the quote's
-// dimensions from the length on, any other word anywhere in its texts.
-struct SearchWord {
-    QString text;
-    int count = 0; // dimensions given; 0: not a size
-    bool open = false; // ends in × (more dimensions to come)
-    std::array<std::int32_t, 3> dims {};
-};
-
-SearchWord searchWord(const QString& word)
-{
-    SearchWord w { word };
-    QStringList parts = word.split(QChar(0x00d7));
-    if (parts.size() < 2)
-        return w;
-    if (parts.back().isEmpty()) {
-        w.open = true;
-        parts.removeLast();
-    }
-    if (parts.size() > 3 || (parts.size() == 3 && w.open))
-        return w;
-    std::array<std::int32_t, 3> dims {};
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString& p = parts[i];
-        if (p.isEmpty() || p.size() > 9 || !std::all_of(p.cbegin(), p.cend(), [](QChar c) { return c.isDigit(); }))
-            return w;
-        dims[size_t(i)] = std::int32_t(p.toInt());
-    }
-    w.dims = dims;
-    w.count = int(parts.size());
-    return w;
-}
-
-bool matches(const QuoteListRow& row, QStringView searchText, const SearchWord& word)
+bool matches(const QuoteListRow& row, QStringView searchText, const QuoteSearchWord& word)
 {
     if (word.count == 0)
         return searchText.contains(word.text);
     const int rowDims = row.isRoll() ? 0 : row.isSheet() ? 2 : 3;
-    if (rowDims < word.count + (word.open ? 1 : 0))
+    if (rowDims < word.dimensionsNeeded())
         return false;
     const std::int32_t dims[3] = { row.length, row.width, row.height };
     for (int i = 0; i < word.count; ++i)
@@ -120,7 +80,7 @@ bool matches(const QuoteListRow& row, QStringView searchText, const SearchWord& 
 
 // Whether every row the new word finds is among those the old one found, so
 // that only those need another look.
-bool narrows(const SearchWord& old, const SearchWord& now)
+bool narrows(const QuoteSearchWord& old, const QuoteSearchWord& now)
 {
     if (old.text == now.text)
         return true;
@@ -167,35 +127,100 @@ void QuoteListRow::setTexts(const std::array<QString, TextCount>& texts, const N
     itemPrice = numbers.itemPrice;
     orderTotal = numbers.orderTotal;
 
-    QString size = sizeText();
-    size.remove(QLatin1Char(' '));
-    search_.clear();
-    search_.reserve(total + size.size() + 6);
-    for (const QString& part :
-        { texts[size_t(QuoteText::Customer)], texts[size_t(QuoteText::Note)], texts[size_t(QuoteText::Address)],
-            texts[size_t(QuoteText::City)], size, texts[size_t(QuoteText::ChartNumber)] }) {
-        search_ += part;
-        search_ += QLatin1Char('\n');
-    }
-    search_ = std::move(search_).toLower();
+    search_ = quoteSearchText(texts[size_t(QuoteText::Customer)], texts[size_t(QuoteText::Note)],
+        texts[size_t(QuoteText::Address)], texts[size_t(QuoteText::City)], sizeText(),
+        texts[size_t(QuoteText::ChartNumber)]);
 }
 
-bool QuoteListRow::isSheet() const { return kind == 0 || (kind != 1 && height == 0); }
+bool QuoteListRow::isSheet() const { return quoteIsSheet(kind, height); }
 
 QString QuoteListRow::sizeText() const
 {
-    if (isRoll())
-        return QString();
-    const QString times = QStringLiteral(" \u00d7 ");
-    const QString lw = text(QuoteText::Length).trimmed() + times + text(QuoteText::Width).trimmed();
-    return isSheet() ? lw : lw + times + text(QuoteText::Height).trimmed();
+    return quoteSizeText(kind, height, text(QuoteText::Length), text(QuoteText::Width), text(QuoteText::Height));
 }
 
 QString QuoteListRow::boardText() const
 {
-    if (isRoll())
-        return QStringList { text(QuoteText::RollKind), text(QuoteText::RollLength) }.join(QStringLiteral(", "));
-    return QStringList { text(QuoteText::Profile), text(QuoteText::Grade) }.join(QLatin1Char(' ')).trimmed();
+    return quoteBoardText(kind, text(QuoteText::Profile), text(QuoteText::Grade), text(QuoteText::RollKind),
+        text(QuoteText::RollLength));
+}
+
+bool quoteIsSheet(int kind, std::int32_t height) { return kind == 0 || (kind != 1 && height == 0); }
+
+QString quoteSizeText(
+    int kind, std::int32_t height, const QString& length, const QString& width, const QString& heightText)
+{
+    if (kind == 1)
+        return QString();
+    const QString times = QStringLiteral(" \u00d7 ");
+    const QString lw = length.trimmed() + times + width.trimmed();
+    return quoteIsSheet(kind, height) ? lw : lw + times + heightText.trimmed();
+}
+
+QString quoteBoardText(
+    int kind, const QString& profile, const QString& grade, const QString& rollKind, const QString& rollLength)
+{
+    if (kind == 1)
+        return QStringList { rollKind, rollLength }.join(QStringLiteral(", "));
+    return QStringList { profile, grade }.join(QLatin1Char(' ')).trimmed();
+}
+
+QString quoteSearchText(const QString& customer, const QString& note, const QString& address, const QString& city,
+    const QString& sizeText, const QString& chartNumber)
+{
+    QString size = sizeText;
+    size.remove(QLatin1Char(' '));
+    QString search;
+    search.reserve(customer.size() + note.size() + address.size() + city.size() + size.size() + chartNumber.size() + 6);
+    const QString* const parts[] = { &customer, &note, &address, &city, &size, &chartNumber };
+    for (const QString* part : parts) {
+        search += *part;
+        search += QLatin1Char('\n');
+    }
+    return std::move(search).toLower();
+}
+
+// Letter case and the two forms of е do not part names in the customer order.
+QString quoteSortKey(const QString& text)
+{
+    QString key = text.toCaseFolded();
+    key.replace(QChar(0x0451), QChar(0x0435));
+    return key;
+}
+
+QuoteSearchWord quoteSearchWord(const QString& word)
+{
+    QuoteSearchWord w { word };
+    QStringList parts = word.split(QChar(0x00d7));
+    if (parts.size() < 2)
+        return w;
+    if (parts.back().isEmpty()) {
+        w.open = true;
+        parts.removeLast();
+    }
+    if (parts.size() > 3 || (parts.size() == 3 && w.open))
+        return w;
+    std::array<std::int32_t, 3> dims {};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& p = parts[i];
+        if (p.isEmpty() || p.size() > 9 || !std::all_of(p.cbegin(), p.cend(), [](QChar c) { return c.isDigit(); }))
+            return w;
+        dims[size_t(i)] = std::int32_t(p.toInt());
+    }
+    w.dims = dims;
+    w.count = int(parts.size());
+    return w;
+}
+
+std::pair<qint64, qint64> quoteFilterSpan(const QuoteFilter& filter)
+{
+    qint64 fromMs = std::numeric_limits<qint64>::min();
+    qint64 toMs = std::numeric_limits<qint64>::max(); // exclusive
+    if (filter.from)
+        fromMs = QDateTime(*filter.from, QTime(0, 0)).toMSecsSinceEpoch();
+    if (filter.to)
+        toMs = QDateTime(filter.to->addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+    return { fromMs, toMs };
 }
 
 QuoteListRow quoteListRow(const Quote& q)
@@ -259,7 +284,7 @@ QuoteList::QuoteList(std::vector<QuoteListRow> rows, const std::atomic<bool>* ca
     const auto orderByText = [&](const std::function<QString(const QuoteListRow&)>& textOf) {
         std::vector<QString> keys(n);
         for (size_t i = 0; i < n; ++i)
-            keys[i] = sortKey(textOf(rows_[i]));
+            keys[i] = quoteSortKey(textOf(rows_[i]));
         return orderBy([&keys](quint32 a, quint32 b) { return keys[a] < keys[b]; });
     };
     const auto orderByNumber = [&](double QuoteListRow::*member) {
@@ -316,7 +341,7 @@ bool QuoteList::before(QuoteColumn column, quint32 a, quint32 b) const
     case QuoteColumn::Date:
         return byTime();
     case QuoteColumn::Customer: {
-        const QString kx = sortKey(x.text(QuoteText::Customer)), ky = sortKey(y.text(QuoteText::Customer));
+        const QString kx = quoteSortKey(x.text(QuoteText::Customer)), ky = quoteSortKey(y.text(QuoteText::Customer));
         return then(kx < ky, ky < kx);
     }
     case QuoteColumn::Kind:
@@ -326,7 +351,7 @@ bool QuoteList::before(QuoteColumn column, quint32 a, quint32 b) const
         return then(kx < ky, ky < kx);
     }
     case QuoteColumn::Board: {
-        const QString kx = sortKey(x.boardText()), ky = sortKey(y.boardText());
+        const QString kx = quoteSortKey(x.boardText()), ky = quoteSortKey(y.boardText());
         return then(kx < ky, ky < kx);
     }
     case QuoteColumn::Order:
@@ -357,23 +382,18 @@ void QuoteList::setSort(QuoteColumn column, Qt::SortOrder order)
 void QuoteList::apply()
 {
     const size_t n = rows_.size();
-    qint64 fromMs = std::numeric_limits<qint64>::min();
-    qint64 toMs = std::numeric_limits<qint64>::max(); // exclusive
-    if (filter_.from)
-        fromMs = QDateTime(*filter_.from, QTime(0, 0)).toMSecsSinceEpoch();
-    if (filter_.to)
-        toMs = QDateTime(filter_.to->addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+    const auto [fromMs, toMs] = quoteFilterSpan(filter_);
 
     const QStringList words = filterWords(filter_.text);
-    std::vector<SearchWord> searchWords;
+    std::vector<QuoteSearchWord> searchWords;
     for (const QString& w : words)
-        searchWords.push_back(searchWord(w));
+        searchWords.push_back(quoteSearchWord(w));
 
     // Typing on in a word, or another word, only narrows what matched before:
     // then only those rows are looked at again.
     bool narrowed = matchValid_ && fromMs == matchFrom_ && toMs == matchTo_ && words.size() >= matchWords_.size();
     for (qsizetype w = 0; narrowed && w < matchWords_.size(); ++w)
-        narrowed = narrows(searchWord(matchWords_[w]), searchWords[size_t(w)]);
+        narrowed = narrows(quoteSearchWord(matchWords_[w]), searchWords[size_t(w)]);
     if (!narrowed || words != matchWords_) {
         if (!narrowed)
             match_.assign(n, 1);
@@ -384,7 +404,7 @@ void QuoteList::apply()
             const QStringView text(r.searchText());
             match_[i] = !removed_[i] && r.createdMs >= fromMs && r.createdMs < toMs
                 && std::all_of(searchWords.begin(), searchWords.end(),
-                    [&r, text](const SearchWord& w) { return matches(r, text, w); });
+                    [&r, text](const QuoteSearchWord& w) { return matches(r, text, w); });
         }
         matchValid_ = true;
         matchWords_ = words;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kvorlan {
@@ -106,6 +107,34 @@ struct QuoteFilter {
 // typed as 300x200, 300х200, 300*200 or 300 × 200 written as 300×200 (and a
 // sign after the last number typed so far, "300x", as 300×).
 QStringList filterWords(const QString& text);
+
+// A search word as the filter reads it: a size ("300×200", "300×") is
+// matched against the quote's dimensions from the length on, any other word
+// anywhere in its search text.
+struct QuoteSearchWord {
+    QString text;
+    int count = 0; // dimensions given; 0: not a size
+    bool open = false; // ends in × (one more dimension must follow)
+    std::array<std::int32_t, 3> dims {};
+    // Dimensions a quote needs to match: 2 for a sheet's, 3 for a box's.
+    int dimensionsNeeded() const { return count + (open ? 1 : 0); }
+};
+QuoteSearchWord quoteSearchWord(const QString& word);
+
+// The first and the end (excluded) of the filter's days, UTC milliseconds;
+// the lowest and highest values when it has none.
+std::pair<qint64, qint64> quoteFilterSpan(const QuoteFilter& filter);
+
+// What a row computes from its texts, for a store that has only the texts:
+// whether the quote is a sheet (a kind of none with no height is one), its
+// size text, its board text, its search text and the key its texts sort on.
+bool quoteIsSheet(int kind, std::int32_t height);
+QString quoteSizeText(int kind, std::int32_t height, const QString& length, const QString& width, const QString& heightText);
+QString quoteBoardText(
+    int kind, const QString& profile, const QString& grade, const QString& rollKind, const QString& rollLength);
+QString quoteSearchText(const QString& customer, const QString& note, const QString& address, const QString& city,
+    const QString& sizeText, const QString& chartNumber);
+QString quoteSortKey(const QString& text);
 
 class QuoteList {
 public:
