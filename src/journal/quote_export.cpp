@@ -602,16 +602,14 @@ bool exportQuotes(ExportFormat format, const QString& path, const std::vector<co
 }
 
 bool exportQuotes(ExportFormat format, const QString& path, const QuoteRowSource& rows, const QStringList& kindNames,
-    QString* error, const std::atomic<bool>* cancel, const std::function<void(qsizetype)>& progress,
-    qint64* exported)
+    QString* error, const std::atomic<bool>* cancel, const std::function<void(qsizetype)>& progress, qint64* exported)
 {
     // A temporary file an export to the same file left when it was killed.
     removeLeftoverTemporaryFiles(path, false);
     QString reason;
     qint64 count = 0;
-    const bool ok = format == ExportFormat::Xlsx
-        ? writeXlsx(path, rows, kindNames, &reason, cancel, progress, &count)
-        : writeCsv(path, rows, kindNames, &reason, cancel, progress, &count);
+    const bool ok = format == ExportFormat::Xlsx ? writeXlsx(path, rows, kindNames, &reason, cancel, progress, &count)
+                                                 : writeCsv(path, rows, kindNames, &reason, cancel, progress, &count);
     if (exported)
         *exported = ok ? count : 0;
     if (!ok && error)

@@ -48,7 +48,6 @@ bool lessNumber(double a, double b)
     return a < b;
 }
 
-
 const QRegularExpression& sizeSign()
 {
     // A digit, then x (Latin or Cyrillic), * or × between blanks, then a digit.
@@ -94,11 +93,13 @@ bool narrows(const QuoteSearchWord& old, const QuoteSearchWord& now)
 
 // ---- rows -------------------------------------------------------------------
 
-QString QuoteListRow::text(QuoteText field) const
+QString QuoteListRow::text(QuoteText field) const { return textView(field).toString(); }
+
+QStringView QuoteListRow::textView(QuoteText field) const
 {
     const int i = int(field);
     const quint32 start = i == 0 ? 0 : ends_[size_t(i - 1)];
-    return texts_.mid(qsizetype(start), qsizetype(ends_[size_t(i)] - start));
+    return QStringView(texts_).mid(qsizetype(start), qsizetype(ends_[size_t(i)] - start));
 }
 
 void QuoteListRow::setTexts(const std::array<QString, TextCount>& texts)
@@ -109,7 +110,7 @@ void QuoteListRow::setTexts(const std::array<QString, TextCount>& texts)
             numberOf(t(QuoteText::Order)), numberOf(t(QuoteText::ItemPrice)), numberOf(t(QuoteText::OrderTotal)) });
 }
 
-void QuoteListRow::setTexts(const std::array<QString, TextCount>& texts, const Numbers& numbers)
+void QuoteListRow::setTexts(const std::array<QString, TextCount>& texts, const Numbers& numbers, Search search)
 {
     qsizetype total = 0;
     for (const QString& t : texts)
@@ -127,9 +128,17 @@ void QuoteListRow::setTexts(const std::array<QString, TextCount>& texts, const N
     itemPrice = numbers.itemPrice;
     orderTotal = numbers.orderTotal;
 
-    search_ = quoteSearchText(texts[size_t(QuoteText::Customer)], texts[size_t(QuoteText::Note)],
-        texts[size_t(QuoteText::Address)], texts[size_t(QuoteText::City)], sizeText(),
-        texts[size_t(QuoteText::ChartNumber)]);
+    search_.clear();
+    searchMade_ = false;
+    if (search == Search::Now)
+        makeSearchText();
+}
+
+void QuoteListRow::makeSearchText() const
+{
+    search_ = quoteSearchText(textView(QuoteText::Customer), textView(QuoteText::Note), textView(QuoteText::Address),
+        textView(QuoteText::City), sizeText(), textView(QuoteText::ChartNumber));
+    searchMade_ = true;
 }
 
 bool QuoteListRow::isSheet() const { return quoteIsSheet(kind, height); }
@@ -141,8 +150,8 @@ QString QuoteListRow::sizeText() const
 
 QString QuoteListRow::boardText() const
 {
-    return quoteBoardText(kind, text(QuoteText::Profile), text(QuoteText::Grade), text(QuoteText::RollKind),
-        text(QuoteText::RollLength));
+    return quoteBoardText(
+        kind, text(QuoteText::Profile), text(QuoteText::Grade), text(QuoteText::RollKind), text(QuoteText::RollLength));
 }
 
 bool quoteIsSheet(int kind, std::int32_t height) { return kind == 0 || (kind != 1 && height == 0); }
@@ -165,16 +174,15 @@ QString quoteBoardText(
     return QStringList { profile, grade }.join(QLatin1Char(' ')).trimmed();
 }
 
-QString quoteSearchText(const QString& customer, const QString& note, const QString& address, const QString& city,
-    const QString& sizeText, const QString& chartNumber)
+QString quoteSearchText(QStringView customer, QStringView note, QStringView address, QStringView city,
+    QStringView sizeText, QStringView chartNumber)
 {
-    QString size = sizeText;
+    QString size = sizeText.toString();
     size.remove(QLatin1Char(' '));
     QString search;
     search.reserve(customer.size() + note.size() + address.size() + city.size() + size.size() + chartNumber.size() + 6);
-    const QString* const parts[] = { &customer, &note, &address, &city, &size, &chartNumber };
-    for (const QString* part : parts) {
-        search += *part;
+    for (QStringView part : { customer, note, address, city, QStringView(size), chartNumber }) {
+        search += part;
         search += QLatin1Char('\n');
     }
     return std::move(search).toLower();

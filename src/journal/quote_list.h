@@ -66,7 +66,10 @@ public:
         std::int32_t length, width, height;
         double order, itemPrice, orderTotal;
     };
-    void setTexts(const std::array<QString, TextCount>& texts, const Numbers& numbers);
+    // A row that is only passed on (listed, exported) may leave its search
+    // text to be made when it is first asked for.
+    enum class Search { Now, WhenAsked };
+    void setTexts(const std::array<QString, TextCount>& texts, const Numbers& numbers, Search search = Search::Now);
 
     // "300 × 200 × 100" for a box, "1000 × 700" for a sheet, empty for a roll.
     QString sizeText() const;
@@ -77,12 +80,21 @@ public:
 
     // Customer, note, address, city, size ("300×200×100") and chart number
     // in lower case, one per line: what the search looks in.
-    const QString& searchText() const { return search_; }
+    const QString& searchText() const
+    {
+        if (!searchMade_)
+            makeSearchText();
+        return search_;
+    }
+    // The text of a field without a copy of it.
+    QStringView textView(QuoteText field) const;
 
 private:
     QString texts_; // the texts one after another
     std::array<quint32, TextCount> ends_ {};
-    QString search_;
+    void makeSearchText() const;
+    mutable QString search_;
+    mutable bool searchMade_ = false;
 };
 
 // The list row of a quote.
@@ -129,11 +141,12 @@ std::pair<qint64, qint64> quoteFilterSpan(const QuoteFilter& filter);
 // whether the quote is a sheet (a kind of none with no height is one), its
 // size text, its board text, its search text and the key its texts sort on.
 bool quoteIsSheet(int kind, std::int32_t height);
-QString quoteSizeText(int kind, std::int32_t height, const QString& length, const QString& width, const QString& heightText);
+QString quoteSizeText(
+    int kind, std::int32_t height, const QString& length, const QString& width, const QString& heightText);
 QString quoteBoardText(
     int kind, const QString& profile, const QString& grade, const QString& rollKind, const QString& rollLength);
-QString quoteSearchText(const QString& customer, const QString& note, const QString& address, const QString& city,
-    const QString& sizeText, const QString& chartNumber);
+QString quoteSearchText(QStringView customer, QStringView note, QStringView address, QStringView city,
+    QStringView sizeText, QStringView chartNumber);
 QString quoteSortKey(const QString& text);
 
 class QuoteList {

@@ -40,10 +40,12 @@ namespace {
 // in-memory list reads its rows, so that a query finds and orders what the
 // list would (SQLite's own lower() and LIKE fold ASCII letters only).
 
+// Texts are read as UTF-16 made by SQLite, as Qt's driver reads them for
+// the list: the two agree even on bytes in the file that are no UTF-8.
 QString textOf(sqlite3_value* value)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return text ? QString::fromUtf8(text, sqlite3_value_bytes(value)) : QString();
+    const auto* text = static_cast<const QChar*>(sqlite3_value_text16(value));
+    return text ? QString(text, sqlite3_value_bytes16(value) / 2) : QString();
 }
 
 std::int32_t sizeOf(sqlite3_value* value)
@@ -69,13 +71,12 @@ void hasWords(sqlite3_context* context, int argc, sqlite3_value** argv)
             parsed = textOf(argv[WordsArgument]).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             words = &parsed;
             // Kept for the next rows while the argument stays the same.
-            sqlite3_set_auxdata(context, WordsArgument, new QStringList(parsed),
-                [](void* p) { delete static_cast<QStringList*>(p); });
+            sqlite3_set_auxdata(
+                context, WordsArgument, new QStringList(parsed), [](void* p) { delete static_cast<QStringList*>(p); });
         }
         const int kind = sqlite3_value_int(argv[0]);
         const QString search = quoteSearchText(textOf(argv[5]), textOf(argv[6]), textOf(argv[7]), textOf(argv[8]),
-            quoteSizeText(kind, sizeOf(argv[1]), textOf(argv[2]), textOf(argv[3]), textOf(argv[4])),
-            textOf(argv[9]));
+            quoteSizeText(kind, sizeOf(argv[1]), textOf(argv[2]), textOf(argv[3]), textOf(argv[4])), textOf(argv[9]));
         bool all = true;
         for (const QString& w : *words)
             all = all && search.contains(w);
@@ -143,9 +144,8 @@ bool registerFunctions(sqlite3* db, const std::atomic<bool>* cancel)
     // Deterministic, and callable only from the query itself, never from
     // anything stored in the file.
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
-    const bool ok
-        = sqlite3_create_function_v2(db, "kvorlan_has_words", HasWordsArguments, flags, nullptr, hasWords, nullptr,
-              nullptr, nullptr)
+    const bool ok = sqlite3_create_function_v2(
+                        db, "kvorlan_has_words", HasWordsArguments, flags, nullptr, hasWords, nullptr, nullptr, nullptr)
             == SQLITE_OK
         && sqlite3_create_function_v2(db, "kvorlan_sort_key", 1, flags, nullptr, sortKey, nullptr, nullptr, nullptr)
             == SQLITE_OK
@@ -242,8 +242,8 @@ QSqlError lastError(sqlite3* db)
 
 QString columnText(sqlite3_stmt* statement, int column)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+    const auto* text = static_cast<const QChar*>(sqlite3_column_text16(statement, column));
+    return text ? QString(text, sqlite3_column_bytes16(statement, column) / 2) : QString();
 }
 
 // The list row of the current row of a statement that selected listColumns()
@@ -268,7 +268,8 @@ QuoteListRow rowFromStatement(sqlite3_stmt* statement)
     };
     const int n = 3 + QuoteListRow::TextCount;
     row.setTexts(texts,
-        QuoteListRow::Numbers { size(n), size(n + 1), size(n + 2), number(n + 3), number(n + 4), number(n + 5) });
+        QuoteListRow::Numbers { size(n), size(n + 1), size(n + 2), number(n + 3), number(n + 4), number(n + 5) },
+        QuoteListRow::Search::WhenAsked);
     return row;
 }
 

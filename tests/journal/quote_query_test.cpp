@@ -78,16 +78,16 @@ protected:
             { at(2, 0), QStringLiteral("ёлка и Ко"), 0, QStringLiteral("300"), QStringLiteral("200"),
                 QStringLiteral("0"), QStringLiteral("Ромашке копию"), {}, {}, QStringLiteral("2.36"),
                 QStringLiteral("33 040.00"), 2, 0 },
-            { at(2, 12), QStringLiteral("Елена"), 1, QStringLiteral("300"), QStringLiteral("200"),
-                QStringLiteral("0"), {}, QStringLiteral("Москва"), QStringLiteral("тк-300"), {}, {}, 1, 1 },
+            { at(2, 12), QStringLiteral("Елена"), 1, QStringLiteral("300"), QStringLiteral("200"), QStringLiteral("0"),
+                {}, QStringLiteral("Москва"), QStringLiteral("тк-300"), {}, {}, 1, 1 },
             { at(2, 12), QStringLiteral("ЁЛКА-2"), -1, QStringLiteral("300"), QStringLiteral("200"),
                 QStringLiteral("0"), QStringLiteral("50% предоплата"), {}, {}, QStringLiteral("9.5"),
                 QStringLiteral("9 500.00"), 0, 0, QStringLiteral("500") },
             { at(3, 0), QStringLiteral("O'Brien_Ltd"), 2, QStringLiteral("300"), QStringLiteral("200"),
                 QStringLiteral("абв"), {}, {}, {}, {}, {}, 2, 2, QStringLiteral("много") },
             { at(3, 8), QStringLiteral("Пётр"), 2, QStringLiteral(" 300"), QStringLiteral("2000"),
-                QStringLiteral("150"), {}, {}, QStringLiteral("№ 5"), QStringLiteral("1"), QStringLiteral("1.00"),
-                1, 0 },
+                QStringLiteral("150"), {}, {}, QStringLiteral("№ 5"), QStringLiteral("1"), QStringLiteral("1.00"), 1,
+                0 },
         };
         std::vector<Quote> quotes;
         for (const Fields& f : fields)
@@ -246,8 +246,8 @@ TEST_F(QuoteQueryTest, AnExportWritesRowsAsTheyArrive)
         const QuoteQuery everything;
         // The journal's rows again and again: 70 000 lines, far beyond a piece.
         for (int round = 0; round < 10000; ++round) {
-            if (!QuoteJournal::forEachRow(source, everything, [&](const QuoteListRow& r) { return ++handed, sink(r); },
-                    error))
+            if (!QuoteJournal::forEachRow(
+                    source, everything, [&](const QuoteListRow& r) { return ++handed, sink(r); }, error))
                 return false;
             if (round % 1000 == 999)
                 for (const QFileInfo& f :

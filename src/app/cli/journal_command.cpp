@@ -13,8 +13,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <optional>
 
 namespace kvorlan::cli {
 namespace {
@@ -62,66 +62,90 @@ JournalArguments parse(const QStringList& arguments, bool exporting)
 
 // A JSON string as QJsonDocument writes one: '"', '\\' and the control
 // characters escaped, the rest as UTF-8, a lone surrogate as \uXXXX.
-void appendJsonString(QByteArray& out, const QString& text)
+void appendJsonString(QByteArray& out, QStringView text)
 {
     static const char hex[] = "0123456789abcdef";
-    out += '"';
+    const qsizetype start = out.size();
+    out.resize(start + 2 + 6 * text.size()); // the most a unit takes is \uXXXX
+    char* p = out.data() + start;
+    *p++ = '"';
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
         if (u < 0x80) {
             if (u >= 0x20 && u != u'"' && u != u'\\') {
-                out += char(u);
+                *p++ = char(u);
                 continue;
             }
-            out += '\\';
+            *p++ = '\\';
             switch (u) {
             case u'"':
-                out += '"';
+                *p++ = '"';
                 break;
             case u'\\':
-                out += '\\';
+                *p++ = '\\';
                 break;
             case u'\b':
-                out += 'b';
+                *p++ = 'b';
                 break;
             case u'\f':
-                out += 'f';
+                *p++ = 'f';
                 break;
             case u'\n':
-                out += 'n';
+                *p++ = 'n';
                 break;
             case u'\r':
-                out += 'r';
+                *p++ = 'r';
                 break;
             case u'\t':
-                out += 't';
+                *p++ = 't';
                 break;
             default:
-                out += "u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xf];
+                *p++ = 'u';
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = hex[u >> 4];
+                *p++ = hex[u & 0xf];
             }
         } else if (u < 0x800) {
-            out += char(0xc0 | (u >> 6));
-            out += char(0x80 | (u & 0x3f));
+            *p++ = char(0xc0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3f));
         } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
             const char32_t c = QChar::surrogateToUcs4(u, text[++i].unicode());
-            out += char(0xf0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3f));
-            out += char(0x80 | ((c >> 6) & 0x3f));
-            out += char(0x80 | (c & 0x3f));
+            *p++ = char(0xf0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3f));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+            *p++ = char(0x80 | (c & 0x3f));
         } else if (QChar::isSurrogate(u)) {
-            out += "\\u";
+            *p++ = '\\';
+            *p++ = 'u';
             for (int shift = 12; shift >= 0; shift -= 4)
-                out += hex[(u >> shift) & 0xf];
+                *p++ = hex[(u >> shift) & 0xf];
         } else {
-            out += char(0xe0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3f));
-            out += char(0x80 | (u & 0x3f));
+            *p++ = char(0xe0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3f));
+            *p++ = char(0x80 | (u & 0x3f));
         }
     }
-    out += '"';
+    *p++ = '"';
+    out.resize(p - out.constData());
+}
+
+// A UTC moment as Qt::ISODateWithMs writes it ("2024-02-29T23:59:59.999Z"),
+// written out by hand: the general formatter costs more than the whole row.
+void appendUtcTime(QByteArray& out, qint64 ms)
+{
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    if (d.year() < 1000 || d.year() > 9999) {
+        appendJsonString(out, utc.toString(Qt::ISODateWithMs));
+        return;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02d.%03dZ\"", d.year(), d.month(), d.day(), t.hour(),
+        t.minute(), t.second(), t.msec());
+    out += text;
 }
 
 // The row as one line of compact JSON, its members in the order
@@ -157,18 +181,18 @@ void appendRowJson(QByteArray& out, const QuoteListRow& row)
     const auto texts = [&](const auto& list) {
         for (const auto& [name, field] : list) {
             member(name);
-            appendJsonString(out, row.text(field));
+            appendJsonString(out, row.textView(field));
         }
     };
     out += '{';
     texts(before);
     member("created");
-    appendJsonString(out, QDateTime::fromMSecsSinceEpoch(row.createdMs, Qt::UTC).toString(Qt::ISODateWithMs));
+    appendUtcTime(out, row.createdMs);
     texts(middle);
     member("id");
     out += QByteArray::number(row.id);
     member("itemPrice");
-    appendJsonString(out, row.text(QuoteText::ItemPrice));
+    appendJsonString(out, row.textView(QuoteText::ItemPrice));
     member("kind");
     out += QByteArray::number(row.kind);
     texts(after);
