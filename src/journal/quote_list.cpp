@@ -136,8 +136,10 @@ void QuoteListRow::setTexts(const std::array<QString, TextCount>& texts, const N
 
 void QuoteListRow::makeSearchText() const
 {
-    search_ = quoteSearchText(textView(QuoteText::Customer), textView(QuoteText::Note), textView(QuoteText::Address),
-        textView(QuoteText::City), sizeText(), textView(QuoteText::ChartNumber));
+    writeQuoteSearchText(search_,
+        { textView(QuoteText::Customer), textView(QuoteText::Note), textView(QuoteText::Address),
+            textView(QuoteText::City), textView(QuoteText::Length), textView(QuoteText::Width),
+            textView(QuoteText::Height), textView(QuoteText::ChartNumber), kind, height });
     searchMade_ = true;
 }
 
@@ -174,18 +176,32 @@ QString quoteBoardText(
     return QStringList { profile, grade }.join(QLatin1Char(' ')).trimmed();
 }
 
-QString quoteSearchText(QStringView customer, QStringView note, QStringView address, QStringView city,
-    QStringView sizeText, QStringView chartNumber)
+void writeQuoteSearchText(QString& out, const QuoteSearchFields& f)
 {
-    QString size = sizeText.toString();
-    size.remove(QLatin1Char(' '));
-    QString search;
-    search.reserve(customer.size() + note.size() + address.size() + city.size() + size.size() + chartNumber.size() + 6);
-    for (QStringView part : { customer, note, address, city, QStringView(size), chartNumber }) {
-        search += part;
-        search += QLatin1Char('\n');
+    out.clear();
+    for (QStringView part : { f.customer, f.note, f.address, f.city }) {
+        out += part;
+        out += QLatin1Char('\n');
     }
-    return std::move(search).toLower();
+    // The size as sizeText() writes it, its blanks left out.
+    const auto dimension = [&out](QStringView text) {
+        for (QChar c : text.trimmed())
+            if (c != u' ')
+                out += c;
+    };
+    if (f.kind != 1) {
+        dimension(f.length);
+        out += QChar(0x00d7);
+        dimension(f.width);
+        if (!quoteIsSheet(f.kind, f.heightNumber)) {
+            out += QChar(0x00d7);
+            dimension(f.height);
+        }
+    }
+    out += QLatin1Char('\n');
+    out += f.chartNumber;
+    out += QLatin1Char('\n');
+    out = std::move(out).toLower();
 }
 
 // Letter case and the two forms of е do not part names in the customer order.

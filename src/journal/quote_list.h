@@ -139,14 +139,21 @@ std::pair<qint64, qint64> quoteFilterSpan(const QuoteFilter& filter);
 
 // What a row computes from its texts, for a store that has only the texts:
 // whether the quote is a sheet (a kind of none with no height is one), its
-// size text, its board text, its search text and the key its texts sort on.
+// size text, its board text and the key its texts sort on.
 bool quoteIsSheet(int kind, std::int32_t height);
 QString quoteSizeText(
     int kind, std::int32_t height, const QString& length, const QString& width, const QString& heightText);
 QString quoteBoardText(
     int kind, const QString& profile, const QString& grade, const QString& rollKind, const QString& rollLength);
-QString quoteSearchText(QStringView customer, QStringView note, QStringView address, QStringView city,
-    QStringView sizeText, QStringView chartNumber);
+// The texts a quote is searched in, and what its size text needs.
+struct QuoteSearchFields {
+    QStringView customer, note, address, city, length, width, height, chartNumber;
+    int kind = -1;
+    std::int32_t heightNumber = QuoteListRow::NoSize;
+};
+// Its search text, written into out: customer, note, address, city, size
+// without blanks ("300×200×100") and chart number, one a line, in lower case.
+void writeQuoteSearchText(QString& out, const QuoteSearchFields& fields);
 QString quoteSortKey(const QString& text);
 
 class QuoteList {

@@ -42,10 +42,10 @@ namespace {
 
 // Texts are read as UTF-16 made by SQLite, as Qt's driver reads them for
 // the list: the two agree even on bytes in the file that are no UTF-8.
-QString textOf(sqlite3_value* value)
+QStringView textOf(sqlite3_value* value)
 {
     const auto* text = static_cast<const QChar*>(sqlite3_value_text16(value));
-    return text ? QString(text, sqlite3_value_bytes16(value) / 2) : QString();
+    return text ? QStringView(text, sqlite3_value_bytes16(value) / 2) : QStringView();
 }
 
 std::int32_t sizeOf(sqlite3_value* value)
@@ -68,15 +68,17 @@ void hasWords(sqlite3_context* context, int argc, sqlite3_value** argv)
         const auto* words = static_cast<const QStringList*>(sqlite3_get_auxdata(context, WordsArgument));
         QStringList parsed;
         if (!words) {
-            parsed = textOf(argv[WordsArgument]).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            parsed = textOf(argv[WordsArgument]).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             words = &parsed;
             // Kept for the next rows while the argument stays the same.
             sqlite3_set_auxdata(
                 context, WordsArgument, new QStringList(parsed), [](void* p) { delete static_cast<QStringList*>(p); });
         }
-        const int kind = sqlite3_value_int(argv[0]);
-        const QString search = quoteSearchText(textOf(argv[5]), textOf(argv[6]), textOf(argv[7]), textOf(argv[8]),
-            quoteSizeText(kind, sizeOf(argv[1]), textOf(argv[2]), textOf(argv[3]), textOf(argv[4])), textOf(argv[9]));
+        // The row's search text, made in a buffer the connection keeps.
+        QString& search = *static_cast<QString*>(sqlite3_user_data(context));
+        writeQuoteSearchText(search,
+            { textOf(argv[5]), textOf(argv[6]), textOf(argv[7]), textOf(argv[8]), textOf(argv[2]), textOf(argv[3]),
+                textOf(argv[4]), textOf(argv[9]), sqlite3_value_int(argv[0]), sizeOf(argv[1]) });
         bool all = true;
         for (const QString& w : *words)
             all = all && search.contains(w);
@@ -103,7 +105,7 @@ void resultKey(sqlite3_context* context, const QString& key)
 void sortKey(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     try {
-        resultKey(context, argc == 1 ? quoteSortKey(textOf(argv[0])) : QString());
+        resultKey(context, argc == 1 ? quoteSortKey(textOf(argv[0]).toString()) : QString());
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(context);
     }
@@ -118,8 +120,8 @@ void boardKey(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     try {
         resultKey(context,
-            quoteSortKey(quoteBoardText(
-                sqlite3_value_int(argv[0]), textOf(argv[1]), textOf(argv[2]), textOf(argv[3]), textOf(argv[4]))));
+            quoteSortKey(quoteBoardText(sqlite3_value_int(argv[0]), textOf(argv[1]).toString(),
+                textOf(argv[2]).toString(), textOf(argv[3]).toString(), textOf(argv[4]).toString())));
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(context);
     }
@@ -139,13 +141,15 @@ sqlite3* nativeHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-bool registerFunctions(sqlite3* db, const std::atomic<bool>* cancel)
+// search: the buffer kvorlan_has_words makes each row's search text in; it
+// must outlive the connection's statements.
+bool registerFunctions(sqlite3* db, QString* search, const std::atomic<bool>* cancel)
 {
     // Deterministic, and callable only from the query itself, never from
     // anything stored in the file.
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
     const bool ok = sqlite3_create_function_v2(
-                        db, "kvorlan_has_words", HasWordsArguments, flags, nullptr, hasWords, nullptr, nullptr, nullptr)
+                        db, "kvorlan_has_words", HasWordsArguments, flags, search, hasWords, nullptr, nullptr, nullptr)
             == SQLITE_OK
         && sqlite3_create_function_v2(db, "kvorlan_sort_key", 1, flags, nullptr, sortKey, nullptr, nullptr, nullptr)
             == SQLITE_OK
@@ -307,6 +311,7 @@ bool QuoteJournal::forEachRow(const Source& source, const QuoteQuery& query,
 {
     const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     const QString name = newQueryConnectionName();
+    QString search; // kvorlan_has_words' buffer, for as long as the connection is open
     bool read = false;
     bool failed = false;
     QString reason;
@@ -325,7 +330,7 @@ bool QuoteJournal::forEachRow(const Source& source, const QuoteQuery& query,
         db.setConnectOptions(options);
         if (!db.open()) {
             failedWith(db.lastError());
-        } else if (sqlite3* handle = nativeHandle(db); !handle || !registerFunctions(handle, cancel)) {
+        } else if (sqlite3* handle = nativeHandle(db); !handle || !registerFunctions(handle, &search, cancel)) {
             failed = true; // the driver is not SQLite's: nothing to say beyond "cannot be read"
         } else {
             // Stepped straight through SQLite: a row is made from its values
