@@ -7,6 +7,7 @@
 // (kvorlan-bench-journal-100k.sqlite, about 150 MB) and reused.
 #include "journal/quote_export.h"
 #include "journal/quote_journal.h"
+#include "journal/quote_query.h"
 #include "journal/ui/journal_window.h"
 #include "support/sample_quotes.h"
 #include "ui_journal_window.h"
@@ -211,3 +212,54 @@ static void BM_JournalExportAll(benchmark::State& state)
     QFile::remove(path);
 }
 BENCHMARK(BM_JournalExportAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The journal answering a query row by row, the rows only counted: argument
+// 0 every quote newest first (the time index, no sort), 1 the search
+// "ромашка" (every row's texts looked at), 2 every quote by customer (SQLite
+// sorts them first).
+static void BM_JournalQueryRows(benchmark::State& state)
+{
+    const QuoteJournal::Source source = bigJournal().source();
+    QuoteQuery query;
+    if (state.range(0) == 1)
+        query.filter.text = QStringLiteral("ромашка");
+    if (state.range(0) == 2)
+        query.sortColumn = QuoteColumn::Customer;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        QString error;
+        if (!QuoteJournal::forEachRow(
+                source, query, [&rows](const QuoteListRow&) { return ++rows > 0; }, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_JournalQueryRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// All 100 000 quotes exported as the command line does it, straight from the
+// journal's query into the file: argument 0 XLSX, 1 CSV.
+static void BM_JournalExportStreamed(benchmark::State& state)
+{
+    const QuoteJournal::Source source = bigJournal().source();
+    const QStringList kinds = { QStringLiteral("Гофролист"), QStringLiteral("Гофрорулон"), QStringLiteral("Гофроящик"),
+        QStringLiteral("Гофроящик") };
+    const bool xlsx = state.range(0) == 0;
+    const QString path = QDir::temp().filePath(
+        xlsx ? QStringLiteral("kvorlan-bench-stream.xlsx") : QStringLiteral("kvorlan-bench-stream.csv"));
+    const QuoteRowSource rows = [&source](const QuoteRowSink& sink, QString* error) {
+        return QuoteJournal::forEachRow(source, QuoteQuery {}, sink, error);
+    };
+    for (auto _ : state) {
+        QString error;
+        if (!exportQuotes(xlsx ? ExportFormat::Xlsx : ExportFormat::Csv, path, rows, kinds, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+    }
+    state.counters["file_bytes"] = double(QFileInfo(path).size());
+    QFile::remove(path);
+}
+BENCHMARK(BM_JournalExportStreamed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -83,19 +83,109 @@ ExportCell money(const QString& shown, double value)
     return c;
 }
 
-QString csvCell(const ExportCell& c)
+// Local wall time of UTC moments. Asking the system for each one costs a
+// look at its time zone file every time, so a UTC hour's offset is asked
+// once: when the hour starts and ends on the same offset, every moment in it
+// has that offset (no zone changes its offset twice within an hour). An hour
+// with a change in it, and moments outside 1970-2037, are asked one by one.
+class LocalClock {
+public:
+    QDateTime wallTime(qint64 ms)
+    {
+        constexpr qint64 HourMs = 3600 * 1000;
+        constexpr qint64 LastMs = qint64(0x7fffffff) * 1000 - 2 * HourMs;
+        if (ms < 0 || ms > LastMs)
+            return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
+        const qint64 hour = ms / HourMs;
+        if (hour != hour_) {
+            hour_ = hour;
+            const int first = offsetAt(hour * HourMs);
+            steady_ = first == offsetAt(hour * HourMs + HourMs - 1);
+            offsetMs_ = qint64(first) * 1000;
+        }
+        if (!steady_)
+            return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
+        // The wall clock's reading, held as a UTC time so no zone touches it.
+        return QDateTime::fromMSecsSinceEpoch(ms + offsetMs_, Qt::UTC);
+    }
+
+private:
+    static int offsetAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime().offsetFromUtc(); }
+
+    qint64 hour_ = -1;
+    bool steady_ = false;
+    qint64 offsetMs_ = 0;
+};
+
+// "dd.MM.yyyy HH:mm" of a wall time, written out by hand: formatting through
+// a pattern string costs more than the rest of a CSV line.
+QString minuteText(const QDateTime& wall)
+{
+    const QDate d = wall.date();
+    const QTime t = wall.time();
+    if (d.year() < 1000 || d.year() > 9999)
+        return wall.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    char16_t text[16];
+    const auto two = [&text](int at, int v) {
+        text[at] = char16_t(u'0' + v / 10);
+        text[at + 1] = char16_t(u'0' + v % 10);
+    };
+    two(0, d.day());
+    text[2] = u'.';
+    two(3, d.month());
+    text[5] = u'.';
+    two(6, d.year() / 100);
+    two(8, d.year() % 100);
+    text[10] = u' ';
+    two(11, t.hour());
+    text[13] = u':';
+    two(14, t.minute());
+    return QString(reinterpret_cast<const QChar*>(text), 16);
+}
+
+// csvField appended to out, without a copy of the text.
+void appendCsvField(QString& out, const QString& value)
+{
+    // What a spreadsheet program may read as the start of a formula, the
+    // full-width forms of the signs included, and the blanks it may skip
+    // before one.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r\n \uFF1D\uFF0B\uFF0D\uFF20");
+    const bool apostrophe = !value.isEmpty() && formulaStarts.contains(value.front());
+    // Quoted for a reader that takes ',' for the separator as well.
+    const auto special = [](QChar c) { return c == u';' || c == u',' || c == u'"' || c == u'\r' || c == u'\n'; };
+    const bool quoted = std::any_of(value.cbegin(), value.cend(), special);
+    if (quoted)
+        out += QLatin1Char('"');
+    if (apostrophe)
+        out += QLatin1Char('\'');
+    if (quoted && value.contains(QLatin1Char('"'))) {
+        for (QChar c : value) {
+            out += c;
+            if (c == u'"')
+                out += c;
+        }
+    } else {
+        out += value;
+    }
+    if (quoted)
+        out += QLatin1Char('"');
+}
+
+void appendCsvCell(QString& out, const ExportCell& c, LocalClock& clock)
 {
     switch (c.kind) {
     case ExportCell::Empty:
-        return QString();
+        break;
     case ExportCell::Text:
-        return csvField(c.text);
+        appendCsvField(out, c.text);
+        break;
     case ExportCell::Number:
-        return c.text;
+        out += c.text;
+        break;
     case ExportCell::Date:
-        return QDateTime::fromMSecsSinceEpoch(c.ms, Qt::UTC).toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        out += minuteText(clock.wallTime(c.ms));
+        break;
     }
-    return QString();
 }
 
 // At most MaxCellUnits UTF-16 units, as spreadsheet programs count a cell's
@@ -184,8 +274,112 @@ private:
     int error_;
 };
 
-bool writeXlsx(const QString& path, const std::vector<const QuoteListRow*>& rows, const QStringList& kindNames,
-    QString* error, const std::atomic<bool>* cancel, const std::function<void(qsizetype)>& progress)
+// The CSV line of a row with its CR LF, appended to out.
+void appendCsvLine(QString& out, const QuoteListRow& row, const QStringList& kindNames, LocalClock& clock)
+{
+    const std::vector<ExportCell> cells = exportCells(row, kindNames);
+    for (size_t c = 0; c < cells.size(); ++c) {
+        if (c > 0)
+            out += QLatin1Char(';');
+        appendCsvCell(out, cells[c], clock);
+    }
+    out += QLatin1String("\r\n");
+}
+
+QByteArray csvHeader()
+{
+    QString header;
+    for (const QString& h : exportHeaders()) {
+        if (!header.isEmpty())
+            header += QLatin1Char(';');
+        appendCsvField(header, h);
+    }
+    return "\xEF\xBB\xBF" + header.toUtf8() + "\r\n";
+}
+
+// Reads the rows through the source, each handed to write() (false: stop);
+// every 256 rows the cancel is looked at and the progress told. False with
+// the reason when the rows did not all arrive: the source's, or a cancel.
+bool readRows(const QuoteRowSource& source, const std::atomic<bool>* cancel,
+    const std::function<void(qsizetype)>& progress, const std::function<bool(const QuoteListRow&)>& write,
+    qint64* count, bool* writeStopped, QString* error)
+{
+    bool cancelled = false;
+    *writeStopped = false;
+    *count = 0;
+    QString readError;
+    const bool read = source(
+        [&](const QuoteListRow& row) {
+            if ((*count & 255) == 0) {
+                if (cancel && cancel->load(std::memory_order_relaxed)) {
+                    cancelled = true;
+                    return false;
+                }
+                if (progress)
+                    progress(qsizetype(*count));
+            }
+            if (!write(row)) {
+                *writeStopped = true;
+                return false;
+            }
+            ++*count;
+            return true;
+        },
+        &readError);
+    if (*writeStopped)
+        return false;
+    if (cancelled || (cancel && cancel->load()) || (!read && readError.isEmpty())) {
+        *error = msg(MsgExportCancelled);
+        return false;
+    }
+    if (!read) {
+        *error = readError;
+        return false;
+    }
+    return true;
+}
+
+bool writeCsv(const QString& path, const QuoteRowSource& source, const QStringList& kindNames, QString* error,
+    const std::atomic<bool>* cancel, const std::function<void(qsizetype)>& progress, qint64* exported)
+{
+    // The lines go into the new file's temporary file as they are made, a
+    // piece at a time; the old file is replaced once the last is written.
+    AtomicFileWriter out(path);
+    if (!out.open()) {
+        *error = out.errorString();
+        return false;
+    }
+    constexpr qsizetype PieceUnits = 32 * 1024;
+    QString piece;
+    piece.reserve(PieceUnits + 4096);
+    LocalClock clock;
+    bool writeFailed = !out.write(csvHeader());
+    bool writeStopped = false;
+    const bool read = !writeFailed
+        && readRows(
+            source, cancel, progress,
+            [&](const QuoteListRow& row) {
+                appendCsvLine(piece, row, kindNames, clock);
+                if (piece.size() < PieceUnits)
+                    return true;
+                writeFailed = !out.write(piece.toUtf8());
+                piece.clear();
+                return !writeFailed;
+            },
+            exported, &writeStopped, error);
+    if (!read && !writeFailed)
+        return false;
+    if (writeFailed || !out.write(piece.toUtf8()) || !out.commit()) {
+        *error = out.errorString();
+        return false;
+    }
+    if (progress)
+        progress(qsizetype(*exported));
+    return true;
+}
+
+bool writeXlsx(const QString& path, const QuoteRowSource& source, const QStringList& kindNames, QString* error,
+    const std::atomic<bool>* cancel, const std::function<void(qsizetype)>& progress, qint64* exported)
 {
     const MemoryFile memory;
     if (!memory.valid()) {
@@ -251,49 +445,52 @@ bool writeXlsx(const QString& path, const std::vector<const QuoteListRow*>& rows
     // would lie over the first quote.
     worksheet_set_row(sheet, 0, 30, nullptr);
     worksheet_freeze_panes(sheet, 1, 0);
-    worksheet_autofilter(sheet, 0, 0, lxw_row_t(rows.size()), ColumnCount - 1);
 
     lxw_error result = LXW_NO_ERROR;
     qint64 cellsWritten = ColumnCount; // the header
-    for (size_t r = 0; r < rows.size() && result == LXW_NO_ERROR; ++r) {
-        if ((r & 255) == 0) {
-            if (cancel && cancel->load(std::memory_order_relaxed)) {
-                *error = msg(MsgExportCancelled);
-                return false;
+    bool writeStopped = false;
+    LocalClock clock;
+    const bool read = readRows(
+        source, cancel, progress,
+        [&](const QuoteListRow& quote) {
+            const std::vector<ExportCell> cells = exportCells(quote, kindNames);
+            const lxw_row_t row = lxw_row_t(*exported + 1);
+            for (int c = 0; c < ColumnCount && result == LXW_NO_ERROR; ++c) {
+                const ExportCell& cell = cells[size_t(c)];
+                const lxw_col_t col = lxw_col_t(c);
+                if (cell.kind != ExportCell::Empty)
+                    ++cellsWritten;
+                switch (cell.kind) {
+                case ExportCell::Empty:
+                    break;
+                case ExportCell::Text:
+                    result = worksheet_write_string(sheet, row, col, cellText(cell.text).constData(), nullptr);
+                    break;
+                case ExportCell::Number:
+                    result = worksheet_write_number(sheet, row, col, cell.number, nullptr);
+                    break;
+                case ExportCell::Date: {
+                    const QDateTime local = clock.wallTime(cell.ms);
+                    lxw_datetime dt { local.date().year(), local.date().month(), local.date().day(),
+                        local.time().hour(), local.time().minute(),
+                        local.time().second() + local.time().msec() / 1000.0 };
+                    result = worksheet_write_datetime(sheet, row, col, &dt, date);
+                    break;
+                }
+                }
             }
-            if (progress)
-                progress(qsizetype(r));
-        }
-        const std::vector<ExportCell> cells = exportCells(*rows[r], kindNames);
-        const lxw_row_t row = lxw_row_t(r + 1);
-        for (int c = 0; c < ColumnCount && result == LXW_NO_ERROR; ++c) {
-            const ExportCell& cell = cells[size_t(c)];
-            const lxw_col_t col = lxw_col_t(c);
-            if (cell.kind != ExportCell::Empty)
-                ++cellsWritten;
-            switch (cell.kind) {
-            case ExportCell::Empty:
-                break;
-            case ExportCell::Text:
-                result = worksheet_write_string(sheet, row, col, cellText(cell.text).constData(), nullptr);
-                break;
-            case ExportCell::Number:
-                result = worksheet_write_number(sheet, row, col, cell.number, nullptr);
-                break;
-            case ExportCell::Date: {
-                const QDateTime local = QDateTime::fromMSecsSinceEpoch(cell.ms, Qt::UTC).toLocalTime();
-                lxw_datetime dt { local.date().year(), local.date().month(), local.date().day(), local.time().hour(),
-                    local.time().minute(), local.time().second() + local.time().msec() / 1000.0 };
-                result = worksheet_write_datetime(sheet, row, col, &dt, date);
-                break;
-            }
-            }
-        }
-    }
+            return result == LXW_NO_ERROR;
+        },
+        exported, &writeStopped, error);
     if (result != LXW_NO_ERROR) {
         *error = QString::fromUtf8(lxw_strerror(result));
         return false;
     }
+    if (!read)
+        return false;
+    // The filter spans the rows written; the library keeps the range and
+    // writes it when the book is closed.
+    worksheet_autofilter(sheet, 0, 0, lxw_row_t(*exported), ColumnCount - 1);
     const lxw_error closed = workbook_close(wb.book);
     wb.book = nullptr; // workbook_close frees it
     if (closed != LXW_NO_ERROR) {
@@ -304,7 +501,7 @@ bool writeXlsx(const QString& path, const std::vector<const QuoteListRow*>& rows
         *error = msg(MsgExportCancelled);
         return false;
     }
-    const XlsxContents expected { QStringLiteral("xl/worksheets/sheet1.xml"), qint64(rows.size()) + 1, cellsWritten };
+    const XlsxContents expected { QStringLiteral("xl/worksheets/sheet1.xml"), *exported + 1, cellsWritten };
     const qint64 size = memory.size();
     const std::optional<XlsxFault> fault = size < 0
         ? XlsxFault { QString(), QStringLiteral("cannot be read back") }
@@ -317,7 +514,7 @@ bool writeXlsx(const QString& path, const std::vector<const QuoteListRow*>& rows
         return false;
     }
     if (progress)
-        progress(qsizetype(rows.size()));
+        progress(qsizetype(*exported));
     AtomicFileWriter out(path);
     if (!out.open()) {
         *error = out.errorString();
@@ -377,59 +574,44 @@ std::vector<ExportCell> exportCells(const QuoteListRow& row, const QStringList& 
 
 QString csvField(const QString& value)
 {
-    // What a spreadsheet program may read as the start of a formula, the
-    // full-width forms of the signs included, and the blanks it may skip
-    // before one.
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r\n \uFF1D\uFF0B\uFF0D\uFF20");
-    QString t = value;
-    if (!t.isEmpty() && formulaStarts.contains(t.front()))
-        t.prepend(QLatin1Char('\''));
-    // Quoted for a reader that takes ',' for the separator as well.
-    static const QString special = QStringLiteral(";,\"\r\n");
-    if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return special.contains(c); }))
-        return t;
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
+    QString field;
+    appendCsvField(field, value);
+    return field;
 }
 
 QByteArray quotesCsv(const std::vector<const QuoteListRow*>& rows, const QStringList& kindNames)
 {
-    QByteArray out("\xEF\xBB\xBF");
-    const auto line = [&out](const QStringList& fields) {
-        out += fields.join(QLatin1Char(';')).toUtf8();
-        out += "\r\n";
-    };
-    QStringList header;
-    for (const QString& h : exportHeaders())
-        header << csvField(h);
-    line(header);
-    for (const QuoteListRow* row : rows) {
-        QStringList fields;
-        for (const ExportCell& c : exportCells(*row, kindNames))
-            fields << csvCell(c);
-        line(fields);
-    }
-    return out;
+    QString lines;
+    LocalClock clock;
+    for (const QuoteListRow* row : rows)
+        appendCsvLine(lines, *row, kindNames, clock);
+    return csvHeader() + lines.toUtf8();
 }
 
 bool exportQuotes(ExportFormat format, const QString& path, const std::vector<const QuoteListRow*>& rows,
     const QStringList& kindNames, QString* error, const std::atomic<bool>* cancel,
     const std::function<void(qsizetype)>& progress)
 {
+    const QuoteRowSource source = [&rows](const QuoteRowSink& sink, QString*) {
+        for (const QuoteListRow* row : rows)
+            if (!sink(*row))
+                break;
+        return true;
+    };
+    return exportQuotes(format, path, source, kindNames, error, cancel, progress);
+}
+
+bool exportQuotes(ExportFormat format, const QString& path, const QuoteRowSource& rows, const QStringList& kindNames,
+    QString* error, const std::atomic<bool>* cancel, const std::function<void(qsizetype)>& progress, qint64* exported)
+{
     // A temporary file an export to the same file left when it was killed.
     removeLeftoverTemporaryFiles(path, false);
     QString reason;
-    bool ok = false;
-    if (format == ExportFormat::Xlsx) {
-        ok = writeXlsx(path, rows, kindNames, &reason, cancel, progress);
-    } else {
-        const QByteArray csv = quotesCsv(rows, kindNames);
-        ok = !(cancel && cancel->load()) && writeFileAtomically(path, csv, &reason);
-        if (cancel && cancel->load())
-            reason = msg(MsgExportCancelled);
-        if (ok && progress)
-            progress(qsizetype(rows.size()));
-    }
+    qint64 count = 0;
+    const bool ok = format == ExportFormat::Xlsx ? writeXlsx(path, rows, kindNames, &reason, cancel, progress, &count)
+                                                 : writeCsv(path, rows, kindNames, &reason, cancel, progress, &count);
+    if (exported)
+        *exported = ok ? count : 0;
     if (!ok && error)
         *error = msg(MsgExportFileNotWritten).arg(QDir::toNativeSeparators(path), reason);
     return ok;

@@ -43,6 +43,13 @@ QString csvField(const QString& text);
 // The whole CSV file.
 QByteArray quotesCsv(const std::vector<const QuoteListRow*>& rows, const QStringList& kindNames);
 
+// Where an export's rows come from: it hands them to sink in order, a row at
+// a time (sink returns false to stop), and returns false with the reason in
+// error when it could not read them all. A source that stops because of a
+// cancel returns false with an empty error.
+using QuoteRowSink = std::function<bool(const QuoteListRow&)>;
+using QuoteRowSource = std::function<bool(const QuoteRowSink& sink, QString* error)>;
+
 // Writes the file atomically: an old file of that name stays byte for byte
 // until the new one is complete, and a full disk, a cancel or a kill leaves
 // no part of the new one behind (the XLSX is built in memory; a temporary
@@ -54,5 +61,12 @@ QByteArray quotesCsv(const std::vector<const QuoteListRow*>& rows, const QString
 bool exportQuotes(ExportFormat format, const QString& path, const std::vector<const QuoteListRow*>& rows,
     const QStringList& kindNames, QString* error, const std::atomic<bool>* cancel = nullptr,
     const std::function<void(qsizetype)>& progress = {});
+// The same with the rows written as the source hands them over: the CSV goes
+// straight into the new file's temporary file and the XLSX row by row into
+// the book, so the export holds one row in memory whatever the count.
+// exported (when given) is set to the rows written.
+bool exportQuotes(ExportFormat format, const QString& path, const QuoteRowSource& rows, const QStringList& kindNames,
+    QString* error, const std::atomic<bool>* cancel = nullptr, const std::function<void(qsizetype)>& progress = {},
+    qint64* exported = nullptr);
 
 } // namespace kvorlan

@@ -28,6 +28,7 @@
 
 #include "journal/quote.h"
 #include "journal/quote_list.h"
+#include "journal/quote_query.h"
 
 #include <QList>
 #include <QString>
@@ -110,6 +111,14 @@ public:
     // message on failure, or when cancel became true.
     static std::optional<std::vector<QuoteListRow>> readAllRows(
         const Source& source, QString* error, const std::atomic<bool>* cancel = nullptr);
+    // The quotes the query asks for, in its order, handed to sink one at a
+    // time as they are read (the filter and the order are the database's
+    // work), through a connection of the calling thread's own. sink returns
+    // false to stop early. False with a message when the rows could not be
+    // read, false with an empty error when cancel became true.
+    static bool forEachRow(const Source& source, const QuoteQuery& query,
+        const std::function<bool(const QuoteListRow&)>& sink, QString* error,
+        const std::atomic<bool>* cancel = nullptr);
     // The customers of the latest quotes, most recent first, each once.
     QStringList recentCustomers(int limit);
     // Changes whenever another connection (another copy of the program)

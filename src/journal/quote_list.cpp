@@ -48,14 +48,6 @@ bool lessNumber(double a, double b)
     return a < b;
 }
 
-// Letter case and the two forms of е do not part names in the customer order.
-QString sortKey(const QString& text)
-{
-    QString key = text.toCaseFolded();
-    key.replace(QChar(0x0451), QChar(0x0435));
-    return key;
-}
-
 const QRegularExpression& sizeSign()
 {
     // A digit, then x (Latin or Cyrillic), * or × between blanks, then a digit.
@@ -71,18 +63,158 @@ const QRegularExpression& openSizeSign()
     return re;
 }
 
-// A search word: a size ("300×200") is matched against the quote's
-// dimensions from the length on, any other word anywhere in its texts.
-struct SearchWord {
-    QString text;
-    int count = 0; // dimensions given; 0: not a size
-    bool open = false; // ends in × (more dimensions to come)
-    std::array<std::int32_t, 3> dims {};
-};
-
-SearchWord searchWord(const QString& word)
+bool matches(const QuoteListRow& row, QStringView searchText, const QuoteSearchWord& word)
 {
-    SearchWord w { word };
+    if (word.count == 0)
+        return searchText.contains(word.text);
+    const int rowDims = row.isRoll() ? 0 : row.isSheet() ? 2 : 3;
+    if (rowDims < word.dimensionsNeeded())
+        return false;
+    const std::int32_t dims[3] = { row.length, row.width, row.height };
+    for (int i = 0; i < word.count; ++i)
+        if (dims[i] != word.dims[size_t(i)])
+            return false;
+    return true;
+}
+
+// Whether every row the new word finds is among those the old one found, so
+// that only those need another look.
+bool narrows(const QuoteSearchWord& old, const QuoteSearchWord& now)
+{
+    if (old.text == now.text)
+        return true;
+    if (old.count == 0 && now.count == 0)
+        return now.text.contains(old.text);
+    // "300×" then "300×200": the given dimensions stay and one is added.
+    return old.count > 0 && now.count > 0 && old.open && now.text.startsWith(old.text);
+}
+
+} // namespace
+
+// ---- rows -------------------------------------------------------------------
+
+QString QuoteListRow::text(QuoteText field) const { return textView(field).toString(); }
+
+QStringView QuoteListRow::textView(QuoteText field) const
+{
+    const int i = int(field);
+    const quint32 start = i == 0 ? 0 : ends_[size_t(i - 1)];
+    return QStringView(texts_).mid(qsizetype(start), qsizetype(ends_[size_t(i)] - start));
+}
+
+void QuoteListRow::setTexts(const std::array<QString, TextCount>& texts)
+{
+    const auto t = [&texts](QuoteText field) { return texts[size_t(field)]; };
+    setTexts(texts,
+        Numbers { sizeOf(t(QuoteText::Length)), sizeOf(t(QuoteText::Width)), sizeOf(t(QuoteText::Height)),
+            numberOf(t(QuoteText::Order)), numberOf(t(QuoteText::ItemPrice)), numberOf(t(QuoteText::OrderTotal)) });
+}
+
+void QuoteListRow::setTexts(const std::array<QString, TextCount>& texts, const Numbers& numbers, Search search)
+{
+    qsizetype total = 0;
+    for (const QString& t : texts)
+        total += t.size();
+    texts_.clear();
+    texts_.reserve(total);
+    for (int i = 0; i < TextCount; ++i) {
+        texts_ += texts[size_t(i)];
+        ends_[size_t(i)] = quint32(texts_.size());
+    }
+    length = numbers.length;
+    width = numbers.width;
+    height = numbers.height;
+    order = numbers.order;
+    itemPrice = numbers.itemPrice;
+    orderTotal = numbers.orderTotal;
+
+    search_.clear();
+    searchMade_ = false;
+    if (search == Search::Now)
+        makeSearchText();
+}
+
+void QuoteListRow::makeSearchText() const
+{
+    writeQuoteSearchText(search_,
+        { textView(QuoteText::Customer), textView(QuoteText::Note), textView(QuoteText::Address),
+            textView(QuoteText::City), textView(QuoteText::Length), textView(QuoteText::Width),
+            textView(QuoteText::Height), textView(QuoteText::ChartNumber), kind, height });
+    searchMade_ = true;
+}
+
+bool QuoteListRow::isSheet() const { return quoteIsSheet(kind, height); }
+
+QString QuoteListRow::sizeText() const
+{
+    return quoteSizeText(kind, height, text(QuoteText::Length), text(QuoteText::Width), text(QuoteText::Height));
+}
+
+QString QuoteListRow::boardText() const
+{
+    return quoteBoardText(
+        kind, text(QuoteText::Profile), text(QuoteText::Grade), text(QuoteText::RollKind), text(QuoteText::RollLength));
+}
+
+bool quoteIsSheet(int kind, std::int32_t height) { return kind == 0 || (kind != 1 && height == 0); }
+
+QString quoteSizeText(
+    int kind, std::int32_t height, const QString& length, const QString& width, const QString& heightText)
+{
+    if (kind == 1)
+        return QString();
+    const QString times = QStringLiteral(" \u00d7 ");
+    const QString lw = length.trimmed() + times + width.trimmed();
+    return quoteIsSheet(kind, height) ? lw : lw + times + heightText.trimmed();
+}
+
+QString quoteBoardText(
+    int kind, const QString& profile, const QString& grade, const QString& rollKind, const QString& rollLength)
+{
+    if (kind == 1)
+        return QStringList { rollKind, rollLength }.join(QStringLiteral(", "));
+    return QStringList { profile, grade }.join(QLatin1Char(' ')).trimmed();
+}
+
+void writeQuoteSearchText(QString& out, const QuoteSearchFields& f)
+{
+    out.clear();
+    for (QStringView part : { f.customer, f.note, f.address, f.city }) {
+        out += part;
+        out += QLatin1Char('\n');
+    }
+    // The size as sizeText() writes it, its blanks left out.
+    const auto dimension = [&out](QStringView text) {
+        for (QChar c : text.trimmed())
+            if (c != u' ')
+                out += c;
+    };
+    if (f.kind != 1) {
+        dimension(f.length);
+        out += QChar(0x00d7);
+        dimension(f.width);
+        if (!quoteIsSheet(f.kind, f.heightNumber)) {
+            out += QChar(0x00d7);
+            dimension(f.height);
+        }
+    }
+    out += QLatin1Char('\n');
+    out += f.chartNumber;
+    out += QLatin1Char('\n');
+    out = std::move(out).toLower();
+}
+
+// Letter case and the two forms of е do not part names in the customer order.
+QString quoteSortKey(const QString& text)
+{
+    QString key = text.toCaseFolded();
+    key.replace(QChar(0x0451), QChar(0x0435));
+    return key;
+}
+
+QuoteSearchWord quoteSearchWord(const QString& word)
+{
+    QuoteSearchWord w { word };
     QStringList parts = word.split(QChar(0x00d7));
     if (parts.size() < 2)
         return w;
@@ -104,98 +236,15 @@ SearchWord searchWord(const QString& word)
     return w;
 }
 
-bool matches(const QuoteListRow& row, QStringView searchText, const SearchWord& word)
+std::pair<qint64, qint64> quoteFilterSpan(const QuoteFilter& filter)
 {
-    if (word.count == 0)
-        return searchText.contains(word.text);
-    const int rowDims = row.isRoll() ? 0 : row.isSheet() ? 2 : 3;
-    if (rowDims < word.count + (word.open ? 1 : 0))
-        return false;
-    const std::int32_t dims[3] = { row.length, row.width, row.height };
-    for (int i = 0; i < word.count; ++i)
-        if (dims[i] != word.dims[size_t(i)])
-            return false;
-    return true;
-}
-
-// Whether every row the new word finds is among those the old one found, so
-// that only those need another look.
-bool narrows(const SearchWord& old, const SearchWord& now)
-{
-    if (old.text == now.text)
-        return true;
-    if (old.count == 0 && now.count == 0)
-        return now.text.contains(old.text);
-    // "300×" then "300×200": the given dimensions stay and one is added.
-    return old.count > 0 && now.count > 0 && old.open && now.text.startsWith(old.text);
-}
-
-} // namespace
-
-// ---- rows -------------------------------------------------------------------
-
-QString QuoteListRow::text(QuoteText field) const
-{
-    const int i = int(field);
-    const quint32 start = i == 0 ? 0 : ends_[size_t(i - 1)];
-    return texts_.mid(qsizetype(start), qsizetype(ends_[size_t(i)] - start));
-}
-
-void QuoteListRow::setTexts(const std::array<QString, TextCount>& texts)
-{
-    const auto t = [&texts](QuoteText field) { return texts[size_t(field)]; };
-    setTexts(texts,
-        Numbers { sizeOf(t(QuoteText::Length)), sizeOf(t(QuoteText::Width)), sizeOf(t(QuoteText::Height)),
-            numberOf(t(QuoteText::Order)), numberOf(t(QuoteText::ItemPrice)), numberOf(t(QuoteText::OrderTotal)) });
-}
-
-void QuoteListRow::setTexts(const std::array<QString, TextCount>& texts, const Numbers& numbers)
-{
-    qsizetype total = 0;
-    for (const QString& t : texts)
-        total += t.size();
-    texts_.clear();
-    texts_.reserve(total);
-    for (int i = 0; i < TextCount; ++i) {
-        texts_ += texts[size_t(i)];
-        ends_[size_t(i)] = quint32(texts_.size());
-    }
-    length = numbers.length;
-    width = numbers.width;
-    height = numbers.height;
-    order = numbers.order;
-    itemPrice = numbers.itemPrice;
-    orderTotal = numbers.orderTotal;
-
-    QString size = sizeText();
-    size.remove(QLatin1Char(' '));
-    search_.clear();
-    search_.reserve(total + size.size() + 6);
-    for (const QString& part :
-        { texts[size_t(QuoteText::Customer)], texts[size_t(QuoteText::Note)], texts[size_t(QuoteText::Address)],
-            texts[size_t(QuoteText::City)], size, texts[size_t(QuoteText::ChartNumber)] }) {
-        search_ += part;
-        search_ += QLatin1Char('\n');
-    }
-    search_ = std::move(search_).toLower();
-}
-
-bool QuoteListRow::isSheet() const { return kind == 0 || (kind != 1 && height == 0); }
-
-QString QuoteListRow::sizeText() const
-{
-    if (isRoll())
-        return QString();
-    const QString times = QStringLiteral(" \u00d7 ");
-    const QString lw = text(QuoteText::Length).trimmed() + times + text(QuoteText::Width).trimmed();
-    return isSheet() ? lw : lw + times + text(QuoteText::Height).trimmed();
-}
-
-QString QuoteListRow::boardText() const
-{
-    if (isRoll())
-        return QStringList { text(QuoteText::RollKind), text(QuoteText::RollLength) }.join(QStringLiteral(", "));
-    return QStringList { text(QuoteText::Profile), text(QuoteText::Grade) }.join(QLatin1Char(' ')).trimmed();
+    qint64 fromMs = std::numeric_limits<qint64>::min();
+    qint64 toMs = std::numeric_limits<qint64>::max(); // exclusive
+    if (filter.from)
+        fromMs = QDateTime(*filter.from, QTime(0, 0)).toMSecsSinceEpoch();
+    if (filter.to)
+        toMs = QDateTime(filter.to->addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+    return { fromMs, toMs };
 }
 
 QuoteListRow quoteListRow(const Quote& q)
@@ -259,7 +308,7 @@ QuoteList::QuoteList(std::vector<QuoteListRow> rows, const std::atomic<bool>* ca
     const auto orderByText = [&](const std::function<QString(const QuoteListRow&)>& textOf) {
         std::vector<QString> keys(n);
         for (size_t i = 0; i < n; ++i)
-            keys[i] = sortKey(textOf(rows_[i]));
+            keys[i] = quoteSortKey(textOf(rows_[i]));
         return orderBy([&keys](quint32 a, quint32 b) { return keys[a] < keys[b]; });
     };
     const auto orderByNumber = [&](double QuoteListRow::*member) {
@@ -316,7 +365,7 @@ bool QuoteList::before(QuoteColumn column, quint32 a, quint32 b) const
     case QuoteColumn::Date:
         return byTime();
     case QuoteColumn::Customer: {
-        const QString kx = sortKey(x.text(QuoteText::Customer)), ky = sortKey(y.text(QuoteText::Customer));
+        const QString kx = quoteSortKey(x.text(QuoteText::Customer)), ky = quoteSortKey(y.text(QuoteText::Customer));
         return then(kx < ky, ky < kx);
     }
     case QuoteColumn::Kind:
@@ -326,7 +375,7 @@ bool QuoteList::before(QuoteColumn column, quint32 a, quint32 b) const
         return then(kx < ky, ky < kx);
     }
     case QuoteColumn::Board: {
-        const QString kx = sortKey(x.boardText()), ky = sortKey(y.boardText());
+        const QString kx = quoteSortKey(x.boardText()), ky = quoteSortKey(y.boardText());
         return then(kx < ky, ky < kx);
     }
     case QuoteColumn::Order:
@@ -357,23 +406,18 @@ void QuoteList::setSort(QuoteColumn column, Qt::SortOrder order)
 void QuoteList::apply()
 {
     const size_t n = rows_.size();
-    qint64 fromMs = std::numeric_limits<qint64>::min();
-    qint64 toMs = std::numeric_limits<qint64>::max(); // exclusive
-    if (filter_.from)
-        fromMs = QDateTime(*filter_.from, QTime(0, 0)).toMSecsSinceEpoch();
-    if (filter_.to)
-        toMs = QDateTime(filter_.to->addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+    const auto [fromMs, toMs] = quoteFilterSpan(filter_);
 
     const QStringList words = filterWords(filter_.text);
-    std::vector<SearchWord> searchWords;
+    std::vector<QuoteSearchWord> searchWords;
     for (const QString& w : words)
-        searchWords.push_back(searchWord(w));
+        searchWords.push_back(quoteSearchWord(w));
 
     // Typing on in a word, or another word, only narrows what matched before:
     // then only those rows are looked at again.
     bool narrowed = matchValid_ && fromMs == matchFrom_ && toMs == matchTo_ && words.size() >= matchWords_.size();
     for (qsizetype w = 0; narrowed && w < matchWords_.size(); ++w)
-        narrowed = narrows(searchWord(matchWords_[w]), searchWords[size_t(w)]);
+        narrowed = narrows(quoteSearchWord(matchWords_[w]), searchWords[size_t(w)]);
     if (!narrowed || words != matchWords_) {
         if (!narrowed)
             match_.assign(n, 1);
@@ -384,7 +428,7 @@ void QuoteList::apply()
             const QStringView text(r.searchText());
             match_[i] = !removed_[i] && r.createdMs >= fromMs && r.createdMs < toMs
                 && std::all_of(searchWords.begin(), searchWords.end(),
-                    [&r, text](const SearchWord& w) { return matches(r, text, w); });
+                    [&r, text](const QuoteSearchWord& w) { return matches(r, text, w); });
         }
         matchValid_ = true;
         matchWords_ = words;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kvorlan {
@@ -65,7 +66,10 @@ public:
         std::int32_t length, width, height;
         double order, itemPrice, orderTotal;
     };
-    void setTexts(const std::array<QString, TextCount>& texts, const Numbers& numbers);
+    // A row that is only passed on (listed, exported) may leave its search
+    // text to be made when it is first asked for.
+    enum class Search { Now, WhenAsked };
+    void setTexts(const std::array<QString, TextCount>& texts, const Numbers& numbers, Search search = Search::Now);
 
     // "300 × 200 × 100" for a box, "1000 × 700" for a sheet, empty for a roll.
     QString sizeText() const;
@@ -76,12 +80,21 @@ public:
 
     // Customer, note, address, city, size ("300×200×100") and chart number
     // in lower case, one per line: what the search looks in.
-    const QString& searchText() const { return search_; }
+    const QString& searchText() const
+    {
+        if (!searchMade_)
+            makeSearchText();
+        return search_;
+    }
+    // The text of a field without a copy of it.
+    QStringView textView(QuoteText field) const;
 
 private:
     QString texts_; // the texts one after another
     std::array<quint32, TextCount> ends_ {};
-    QString search_;
+    void makeSearchText() const;
+    mutable QString search_;
+    mutable bool searchMade_ = false;
 };
 
 // The list row of a quote.
@@ -106,6 +119,42 @@ struct QuoteFilter {
 // typed as 300x200, 300х200, 300*200 or 300 × 200 written as 300×200 (and a
 // sign after the last number typed so far, "300x", as 300×).
 QStringList filterWords(const QString& text);
+
+// A search word as the filter reads it: a size ("300×200", "300×") is
+// matched against the quote's dimensions from the length on, any other word
+// anywhere in its search text.
+struct QuoteSearchWord {
+    QString text;
+    int count = 0; // dimensions given; 0: not a size
+    bool open = false; // ends in × (one more dimension must follow)
+    std::array<std::int32_t, 3> dims {};
+    // Dimensions a quote needs to match: 2 for a sheet's, 3 for a box's.
+    int dimensionsNeeded() const { return count + (open ? 1 : 0); }
+};
+QuoteSearchWord quoteSearchWord(const QString& word);
+
+// The first and the end (excluded) of the filter's days, UTC milliseconds;
+// the lowest and highest values when it has none.
+std::pair<qint64, qint64> quoteFilterSpan(const QuoteFilter& filter);
+
+// What a row computes from its texts, for a store that has only the texts:
+// whether the quote is a sheet (a kind of none with no height is one), its
+// size text, its board text and the key its texts sort on.
+bool quoteIsSheet(int kind, std::int32_t height);
+QString quoteSizeText(
+    int kind, std::int32_t height, const QString& length, const QString& width, const QString& heightText);
+QString quoteBoardText(
+    int kind, const QString& profile, const QString& grade, const QString& rollKind, const QString& rollLength);
+// The texts a quote is searched in, and what its size text needs.
+struct QuoteSearchFields {
+    QStringView customer, note, address, city, length, width, height, chartNumber;
+    int kind = -1;
+    std::int32_t heightNumber = QuoteListRow::NoSize;
+};
+// Its search text, written into out: customer, note, address, city, size
+// without blanks ("300×200×100") and chart number, one a line, in lower case.
+void writeQuoteSearchText(QString& out, const QuoteSearchFields& fields);
+QString quoteSortKey(const QString& text);
 
 class QuoteList {
 public:

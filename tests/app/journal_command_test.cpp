@@ -1,5 +1,6 @@
 // kvorlan-calc cost --journal, journal list and journal export, run as a
 // user runs them, in a scratch current directory.
+#include "journal/quote_journal.h"
 #include "platform/text_file.h"
 #include "support/fake_platform.h"
 #include "support/qt_printers.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -95,6 +97,77 @@ TEST(JournalCommand, ExportWritesTheFilteredQuotes)
     const QByteArray text = csv.readAll();
     EXPECT_EQ(text.count("\r\n"), 3);
     EXPECT_TRUE(text.contains("\"Ромашка; склад\"")) << text.constData();
+}
+
+// Each line of the list is what Qt's JSON writer makes of the quote's row,
+// whatever its texts hold: control characters, quotes and backslashes,
+// letters of every UTF-8 length, and a half of a surrogate pair.
+TEST(JournalCommand, ListLinesAreTheRowsAsJson)
+{
+    const QString path = QDir(test::fakePlatform().currentDir).filePath(QStringLiteral("journal.sqlite"));
+    for (const char* suffix : { "", "-wal", "-shm" })
+        QFile::remove(path + QString::fromLatin1(suffix));
+    const QString texts[] = {
+        QStringLiteral("\"quoted\" back\\slash /"),
+        QString::fromUtf16(u"\u0001\u001f\t\b\f\r\n\u007f end"),
+        QString::fromUtf16(u"\u00e9 \u07ff \u0800 \u20ac \u00d7 \uffff \U0001F600 Ромашка"),
+        QString::fromUtf16(u"half \xd83d pair"),
+        QString::fromUtf16(u"other half \xde00"),
+        QString(),
+    };
+    {
+        QuoteJournal journal(path);
+        std::vector<Quote> quotes;
+        for (const QString& t : texts) {
+            Quote q;
+            q.created = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC);
+            q.customer = t;
+            q.note = t + t;
+            q.inputs.type = 2;
+            q.inputs.city = t;
+            q.inputs.length = QStringLiteral("300");
+            quotes.push_back(q);
+        }
+        QString error;
+        ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
+    }
+    QuoteJournal journal(path);
+    QString error;
+    auto rows = QuoteJournal::readAllRows(journal.source(), &error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    std::sort(rows->begin(), rows->end(), [](const QuoteListRow& a, const QuoteListRow& b) { return a.id < b.id; });
+    QByteArray expected; // newest first
+    for (auto row = rows->begin(); row != rows->end(); ++row) {
+        QJsonObject o;
+        o[QStringLiteral("id")] = row->id;
+        o[QStringLiteral("created")] = QStringLiteral("2024-02-29T23:59:59.999Z");
+        o[QStringLiteral("kind")] = row->kind;
+        static const std::pair<const char*, QuoteText> fields[] = {
+            { "customer", QuoteText::Customer },
+            { "note", QuoteText::Note },
+            { "length", QuoteText::Length },
+            { "width", QuoteText::Width },
+            { "height", QuoteText::Height },
+            { "profile", QuoteText::Profile },
+            { "grade", QuoteText::Grade },
+            { "layers", QuoteText::Layers },
+            { "rollKind", QuoteText::RollKind },
+            { "rollLength", QuoteText::RollLength },
+            { "order", QuoteText::Order },
+            { "itemPrice", QuoteText::ItemPrice },
+            { "orderTotal", QuoteText::OrderTotal },
+            { "address", QuoteText::Address },
+            { "city", QuoteText::City },
+            { "chartNumber", QuoteText::ChartNumber },
+        };
+        for (const auto& [name, field] : fields)
+            o[QString::fromLatin1(name)] = row->text(field);
+        expected = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n' + expected;
+    }
+    const auto run = runCalc(args({ "journal", "list" }));
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    EXPECT_EQ(run.standardOutput.toStdString(), expected.toStdString());
+    EXPECT_EQ(jsonLines(run.standardOutput).size(), 6);
 }
 
 TEST(JournalCommand, WhatIsNotSavedIsSaidAndTheStatusIsOne)

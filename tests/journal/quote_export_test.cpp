@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace kvorlan {
@@ -124,6 +125,56 @@ TEST(QuoteExport, CsvFieldsAreQuotedAsRfc4180Says)
     };
     for (const auto& [text, field] : cases)
         EXPECT_EQ(csvField(text), field) << text.toStdString();
+}
+
+// The time of a quote is written in local time, minute by minute right
+// across the days a zone moves its clocks, by whole and by half hours.
+TEST(QuoteExport, CsvTimesAreLocalAcrossClockChanges)
+{
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    struct Restore {
+        QByteArray zone;
+        bool had;
+        ~Restore()
+        {
+            if (had)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        }
+    } restore { oldZone, hadZone };
+    const std::pair<const char*, QDateTime> changes[] = {
+        { "Europe/Berlin", QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC) },
+        { "Europe/Berlin", QDateTime(QDate(2024, 10, 27), QTime(1, 0), Qt::UTC) },
+        { "Australia/Lord_Howe", QDateTime(QDate(2024, 4, 6), QTime(15, 0), Qt::UTC) }, // back by half an hour
+        { "Australia/Lord_Howe", QDateTime(QDate(2024, 10, 5), QTime(15, 30), Qt::UTC) },
+        { "Asia/Kathmandu", QDateTime(QDate(1985, 12, 31), QTime(18, 30), Qt::UTC) }, // +5:30 to +5:45
+    };
+    for (const auto& [zone, change] : changes) {
+        qputenv("TZ", zone);
+        tzset();
+        std::vector<QuoteListRow> rows;
+        QStringList expected;
+        // Every 7 minutes and 13 seconds from two hours before to two after.
+        for (qint64 ms = change.toMSecsSinceEpoch() - 7200000; ms < change.toMSecsSinceEpoch() + 7200000;
+             ms += 433000) {
+            Quote q;
+            q.created = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+            rows.push_back(quoteListRow(q));
+            expected << q.created.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        }
+        QStringList written;
+        const QList<QByteArray> lines = quotesCsv(pointers(rows), kindNames()).split('\n');
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i)
+            written << QString::fromUtf8(lines[i].split(';').value(1));
+        EXPECT_EQ(written, expected) << zone;
+        const auto offset = [](const QuoteListRow& r) {
+            return QDateTime::fromMSecsSinceEpoch(r.createdMs, Qt::UTC).toLocalTime().offsetFromUtc();
+        };
+        EXPECT_NE(offset(rows.front()), offset(rows.back())) << zone; // the clocks did move
+    }
 }
 
 TEST(QuoteExport, CsvOpensInARussianLocaleSpreadsheetAndReadsBack)

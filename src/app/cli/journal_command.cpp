@@ -12,7 +12,9 @@
 
 #include <QFileInfo>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace kvorlan::cli {
 namespace {
@@ -58,33 +60,143 @@ JournalArguments parse(const QStringList& arguments, bool exporting)
     return args;
 }
 
-QJsonObject rowJson(const QuoteListRow& row)
+// A JSON string as QJsonDocument writes one: '"', '\\' and the control
+// characters escaped, the rest as UTF-8, a lone surrogate as \uXXXX.
+void appendJsonString(QByteArray& out, QStringView text)
 {
-    QJsonObject o;
-    o[QStringLiteral("id")] = row.id;
-    o[QStringLiteral("created")] = QDateTime::fromMSecsSinceEpoch(row.createdMs, Qt::UTC).toString(Qt::ISODateWithMs);
-    o[QStringLiteral("kind")] = row.kind;
-    static const std::pair<const char*, QuoteText> texts[] = {
+    static const char hex[] = "0123456789abcdef";
+    const qsizetype start = out.size();
+    out.resize(start + 2 + 6 * text.size()); // the most a unit takes is \uXXXX
+    char* p = out.data() + start;
+    *p++ = '"';
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            if (u >= 0x20 && u != u'"' && u != u'\\') {
+                *p++ = char(u);
+                continue;
+            }
+            *p++ = '\\';
+            switch (u) {
+            case u'"':
+                *p++ = '"';
+                break;
+            case u'\\':
+                *p++ = '\\';
+                break;
+            case u'\b':
+                *p++ = 'b';
+                break;
+            case u'\f':
+                *p++ = 'f';
+                break;
+            case u'\n':
+                *p++ = 'n';
+                break;
+            case u'\r':
+                *p++ = 'r';
+                break;
+            case u'\t':
+                *p++ = 't';
+                break;
+            default:
+                *p++ = 'u';
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = hex[u >> 4];
+                *p++ = hex[u & 0xf];
+            }
+        } else if (u < 0x800) {
+            *p++ = char(0xc0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            const char32_t c = QChar::surrogateToUcs4(u, text[++i].unicode());
+            *p++ = char(0xf0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3f));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+            *p++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isSurrogate(u)) {
+            *p++ = '\\';
+            *p++ = 'u';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                *p++ = hex[(u >> shift) & 0xf];
+        } else {
+            *p++ = char(0xe0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3f));
+            *p++ = char(0x80 | (u & 0x3f));
+        }
+    }
+    *p++ = '"';
+    out.resize(p - out.constData());
+}
+
+// A UTC moment as Qt::ISODateWithMs writes it ("2024-02-29T23:59:59.999Z"),
+// written out by hand: the general formatter costs more than the whole row.
+void appendUtcTime(QByteArray& out, qint64 ms)
+{
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    if (d.year() < 1000 || d.year() > 9999) {
+        appendJsonString(out, utc.toString(Qt::ISODateWithMs));
+        return;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02d.%03dZ\"", d.year(), d.month(), d.day(), t.hour(),
+        t.minute(), t.second(), t.msec());
+    out += text;
+}
+
+// The row as one line of compact JSON, its members in the order
+// QJsonDocument writes an object's (by name), appended to out.
+void appendRowJson(QByteArray& out, const QuoteListRow& row)
+{
+    static const std::pair<const char*, QuoteText> before[] = {
+        { "address", QuoteText::Address },
+        { "chartNumber", QuoteText::ChartNumber },
+        { "city", QuoteText::City },
+    };
+    static const std::pair<const char*, QuoteText> middle[] = {
         { "customer", QuoteText::Customer },
-        { "note", QuoteText::Note },
-        { "length", QuoteText::Length },
-        { "width", QuoteText::Width },
-        { "height", QuoteText::Height },
-        { "profile", QuoteText::Profile },
         { "grade", QuoteText::Grade },
+        { "height", QuoteText::Height },
+    };
+    static const std::pair<const char*, QuoteText> after[] = {
         { "layers", QuoteText::Layers },
+        { "length", QuoteText::Length },
+        { "note", QuoteText::Note },
+        { "order", QuoteText::Order },
+        { "orderTotal", QuoteText::OrderTotal },
+        { "profile", QuoteText::Profile },
         { "rollKind", QuoteText::RollKind },
         { "rollLength", QuoteText::RollLength },
-        { "order", QuoteText::Order },
-        { "itemPrice", QuoteText::ItemPrice },
-        { "orderTotal", QuoteText::OrderTotal },
-        { "address", QuoteText::Address },
-        { "city", QuoteText::City },
-        { "chartNumber", QuoteText::ChartNumber },
+        { "width", QuoteText::Width },
     };
-    for (const auto& [name, field] : texts)
-        o[QString::fromLatin1(name)] = row.text(field);
-    return o;
+    const auto member = [&out](const char* name) {
+        out += out.endsWith('{') ? "\"" : ",\"";
+        out += name;
+        out += "\":";
+    };
+    const auto texts = [&](const auto& list) {
+        for (const auto& [name, field] : list) {
+            member(name);
+            appendJsonString(out, row.textView(field));
+        }
+    };
+    out += '{';
+    texts(before);
+    member("created");
+    appendUtcTime(out, row.createdMs);
+    texts(middle);
+    member("id");
+    out += QByteArray::number(row.id);
+    member("itemPrice");
+    appendJsonString(out, row.textView(QuoteText::ItemPrice));
+    member("kind");
+    out += QByteArray::number(row.kind);
+    texts(after);
+    out += "}\n";
 }
 
 } // namespace
@@ -97,49 +209,81 @@ int runJournal(const QStringList& arguments)
     const JournalArguments args = parse(arguments.mid(1), exporting);
 
     const QString path = QuoteJournal::defaultPath();
-    std::optional<std::vector<QuoteListRow>> rows;
     QString error;
     // Looking at a journal never creates one: none yet is an empty list.
-    if (!QFileInfo::exists(path)) {
-        rows.emplace();
-    } else {
-        QuoteJournal journal(path);
-        if (!journal.canRead()) {
-            std::fprintf(stderr, "%s\n", journal.message().toUtf8().constData());
+    std::optional<QuoteJournal> journal;
+    if (QFileInfo::exists(path)) {
+        journal.emplace(path);
+        if (!journal->canRead()) {
+            std::fprintf(stderr, "%s\n", journal->message().toUtf8().constData());
             return 1;
         }
-        if (!journal.message().isEmpty())
-            std::fprintf(stderr, "%s\n", journal.message().toUtf8().constData());
-        rows = QuoteJournal::readAllRows(journal.source(), &error);
+        if (!journal->message().isEmpty())
+            std::fprintf(stderr, "%s\n", journal->message().toUtf8().constData());
     }
-    if (!rows) {
-        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
-        return 1;
-    }
-    QuoteList list(std::move(*rows));
-    list.setFilter(args.filter);
+    // The quotes, newest first, as the journal's query hands them over: no
+    // more than a row is held whatever the journal's size.
+    const QuoteQuery query { args.filter };
+    const std::optional<QuoteJournal::Source> source
+        = journal ? std::optional(journal->source()) : std::optional<QuoteJournal::Source>();
+    qint64 quotes = -1;
+    const QuoteRowSource rows = [&](const QuoteRowSink& sink, QString* readError) {
+        qint64 count = 0;
+        const bool read = !source
+            || QuoteJournal::forEachRow(
+                *source, query,
+                [&](const QuoteListRow& row) {
+                    ++count;
+                    return sink(row);
+                },
+                readError);
+        if (quotes < 0)
+            quotes = count;
+        return read;
+    };
 
     if (!exporting) {
-        for (qsizetype i = 0; i < list.size(); ++i)
-            printJson(rowJson(list.row(i)));
+        // Lines go out a piece at a time; a refused output stops the reading.
+        QByteArray piece;
+        std::optional<OutputError> refused;
+        const auto flush = [&] {
+            try {
+                printOut(piece);
+            } catch (const OutputError& e) {
+                refused = e;
+            }
+            piece.clear();
+            return !refused;
+        };
+        const bool read = rows(
+            [&](const QuoteListRow& row) {
+                appendRowJson(piece, row);
+                return piece.size() < 64 * 1024 || flush();
+            },
+            &error);
+        if (!refused && !piece.isEmpty())
+            flush();
+        if (refused)
+            throw *refused;
+        if (!read) {
+            std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+            return 1;
+        }
         return 0;
     }
-    std::vector<const QuoteListRow*> shown;
-    for (qsizetype i = 0; i < list.size(); ++i)
-        shown.push_back(&list.row(i));
     QStringList kindNames = kindItems();
     kindNames << msg(2);
     int status = 0;
-    for (const auto& [format, path] :
+    for (const auto& [format, file] :
         { std::pair { ExportFormat::Xlsx, args.xlsx }, std::pair { ExportFormat::Csv, args.csv } }) {
-        if (path.isEmpty())
+        if (file.isEmpty())
             continue;
-        if (!exportQuotes(format, path, shown, kindNames, &error)) {
+        if (!exportQuotes(format, file, rows, kindNames, &error)) {
             std::fprintf(stderr, "%s\n", error.toUtf8().constData());
             status = 1;
         }
     }
-    printJson(QJsonObject { { QStringLiteral("quotes"), qint64(shown.size()) } });
+    printJson(QJsonObject { { QStringLiteral("quotes"), std::max<qint64>(quotes, 0) } });
     return status;
 }
 
