@@ -132,6 +132,24 @@ bool narrows(const SearchWord& old, const SearchWord& now)
 
 } // namespace
 
+bool quoteMatches(const QuoteListRow& row, const QuoteFilter& filter)
+{
+    if (filter.from && row.createdMs < QDateTime(*filter.from, QTime(0, 0)).toMSecsSinceEpoch())
+        return false;
+    if (filter.to && row.createdMs >= QDateTime(filter.to->addDays(1), QTime(0, 0)).toMSecsSinceEpoch())
+        return false;
+    const QString estimator = filter.estimator.trimmed();
+    if (!estimator.isEmpty() && !row.text(QuoteText::Estimator).contains(estimator, Qt::CaseInsensitive))
+        return false;
+    const QStringView text(row.searchText());
+    for (const QString& w : filterWords(filter.text))
+        if (!matches(row, text, searchWord(w)))
+            return false;
+    return true;
+}
+
+bool isSizeWord(const QString& word) { return searchWord(word).count > 0; }
+
 // ---- rows -------------------------------------------------------------------
 
 QString QuoteListRow::text(QuoteText field) const
@@ -222,6 +240,7 @@ QuoteListRow quoteListRow(const Quote& q)
     t[size_t(QuoteText::Address)] = in.deliveryAddress;
     t[size_t(QuoteText::City)] = in.city;
     t[size_t(QuoteText::ChartNumber)] = in.chartNumber;
+    t[size_t(QuoteText::Estimator)] = q.estimator;
     row.setTexts(t);
     return row;
 }
@@ -295,6 +314,9 @@ QuoteList::QuoteList(std::vector<QuoteListRow> rows, const std::atomic<bool>* ca
         case QuoteColumn::OrderTotal:
             orders_[size_t(c)] = orderByNumber(&QuoteListRow::orderTotal);
             break;
+        case QuoteColumn::Estimator:
+            orders_[size_t(c)] = orderByText([](const QuoteListRow& r) { return r.text(QuoteText::Estimator); });
+            break;
         case QuoteColumn::Count:
             break;
         }
@@ -335,6 +357,10 @@ bool QuoteList::before(QuoteColumn column, quint32 a, quint32 b) const
         return then(lessNumber(x.itemPrice, y.itemPrice), lessNumber(y.itemPrice, x.itemPrice));
     case QuoteColumn::OrderTotal:
         return then(lessNumber(x.orderTotal, y.orderTotal), lessNumber(y.orderTotal, x.orderTotal));
+    case QuoteColumn::Estimator: {
+        const QString kx = sortKey(x.text(QuoteText::Estimator)), ky = sortKey(y.text(QuoteText::Estimator));
+        return then(kx < ky, ky < kx);
+    }
     case QuoteColumn::Count:
         break;
     }
@@ -392,16 +418,21 @@ void QuoteList::apply()
         matchTo_ = toMs;
     }
     const std::vector<char>& match = match_;
+    const QString estimator = filter_.estimator.trimmed();
+    const auto shown = [&](quint32 i) {
+        return match[i]
+            && (estimator.isEmpty() || rows_[i].text(QuoteText::Estimator).contains(estimator, Qt::CaseInsensitive));
+    };
 
     shown_.clear();
     const std::vector<quint32>& order = orders_[size_t(sortColumn_)];
     if (sortOrder_ == Qt::AscendingOrder) {
         for (quint32 i : order)
-            if (match[i])
+            if (shown(i))
                 shown_.push_back(i);
     } else {
         for (auto it = order.rbegin(); it != order.rend(); ++it)
-            if (match[*it])
+            if (shown(*it))
                 shown_.push_back(*it);
     }
 }

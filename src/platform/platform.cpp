@@ -51,4 +51,14 @@ Platform* setPlatform(Platform* p)
 QString currentDirFile(const QString& name) { return QDir(platform().currentDirectory()).filePath(name); }
 QString programDirFile(const QString& name) { return QDir(platform().programDirectory()).filePath(name); }
 
+QString systemUserName()
+{
+    for (const char* name : { "USER", "LOGNAME", "USERNAME" }) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString();
+}
+
 } // namespace kvorlan

@@ -204,6 +204,18 @@ enum AddedMessage : int {
     MsgOfferNotWritten,
     MsgOfferNoneSaved,
     MsgOfferSavedNote,
+    MsgJournalColumnEstimator,
+    MsgJournalServerNoDriver,
+    MsgJournalServerBadAddress,
+    MsgJournalServerPasswordInAddress,
+    MsgJournalServerUnreachable,
+    MsgJournalServerTimeout,
+    MsgJournalServerLogin,
+    MsgJournalServerForeign,
+    MsgJournalServerKept,
+    MsgJournalServerPassword,
+    MsgJournalServerNoRecovery,
+    MsgJournalEstimatorFilter,
     AddedMessagesEnd
 };
 
