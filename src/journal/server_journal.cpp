@@ -602,7 +602,9 @@ bool ServerJournal::forEachRow(const Source& source, const QuoteQuery& query,
                 }
                 where << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
             }
-            QSqlQuery q(db);
+            // The query goes before the connection closes.
+            std::optional<QSqlQuery> query(std::in_place, db);
+            QSqlQuery& q = *query;
             q.setForwardOnly(true);
             if (auto qe = exec(q,
                     QStringLiteral("SELECT %1 FROM quotes WHERE %2 ORDER BY created_ms DESC, id DESC")
@@ -623,6 +625,7 @@ bool ServerJournal::forEachRow(const Source& source, const QuoteQuery& query,
                 if (q.lastError().isValid())
                     reasonText = reason(q.lastError());
             }
+            query.reset();
             db.close();
         }
     }

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <cstdio>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace kvorlan {
 namespace {
 
@@ -58,6 +61,9 @@ QString systemUserName()
         if (!value.isEmpty())
             return value;
     }
+    // A service or a root shell may set none of them: the account's name.
+    if (const passwd* account = getpwuid(geteuid()); account && account->pw_name)
+        return QString::fromLocal8Bit(account->pw_name);
     return QString();
 }
 
