@@ -22,8 +22,7 @@
 
 namespace kvorlan {
 
-// The rows a streaming read hands out: those the filter matches (and, when
-// estimator is set, saved by that estimator, letter case aside), newest first.
+// The rows a streaming read hands out: those the filter matches, newest first.
 struct QuoteQuery {
     QuoteFilter filter;
 };

@@ -323,7 +323,8 @@ void ServerJournal::open()
         // the server has the extension and lets this user create it.
         plain(db, QStringLiteral("SAVEPOINT trigram"));
         if (plain(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"))
-            || plain(db, QStringLiteral("CREATE INDEX quotes_customer_trgm ON quotes USING gin (customer gin_trgm_ops)"))
+            || plain(
+                db, QStringLiteral("CREATE INDEX quotes_customer_trgm ON quotes USING gin (customer gin_trgm_ops)"))
             || plain(db, QStringLiteral("CREATE INDEX quotes_note_trgm ON quotes USING gin (note gin_trgm_ops)")))
             plain(db, QStringLiteral("ROLLBACK TO SAVEPOINT trigram"));
         else
@@ -347,8 +348,8 @@ void ServerJournal::open()
     }
     {
         QSqlQuery t(db);
-        trigram_ = !exec(t, QStringLiteral("SELECT 1 FROM pg_indexes WHERE indexname = 'quotes_customer_trgm'"))
-            && t.next();
+        trigram_
+            = !exec(t, QStringLiteral("SELECT 1 FROM pg_indexes WHERE indexname = 'quotes_customer_trgm'")) && t.next();
     }
     if (version_ > SchemaVersion) {
         access_ = Access::ReadOnly;
@@ -358,8 +359,7 @@ void ServerJournal::open()
     access_ = Access::Writable;
 }
 
-bool ServerJournal::write(
-    const QString& what, const std::function<std::optional<QSqlError>()>& work, QString* error)
+bool ServerJournal::write(const QString& what, const std::function<std::optional<QSqlError>()>& work, QString* error)
 {
     transient_ = false;
     const auto report = [&](const QString& text) {

@@ -107,7 +107,7 @@ TEST(JournalFaults, AFileThatIsNoJournalOfOursIsLeftAlone)
                 makeJournal(p, 2);
                 rawSql(p,
                     { QStringLiteral("ALTER TABLE quotes ADD COLUMN colour TEXT"),
-                        QStringLiteral("PRAGMA user_version = 3") });
+                        QStringLiteral("PRAGMA user_version = 9") });
             },
             QuoteJournal::Access::ReadOnly, "более новой версией" },
     };

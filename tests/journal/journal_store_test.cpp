@@ -95,8 +95,7 @@ TEST_P(JournalStores, RemovedQuotesComeBackUnderTheirNumbersAndIdentities)
     EXPECT_EQ(back->customer, QStringLiteral("В"));
     const std::optional<QStringList> ids = store->knownIdentities(&error);
     ASSERT_TRUE(ids);
-    EXPECT_EQ(QSet<QString>(ids->begin(), ids->end()),
-        (QSet<QString> { quotes[0].uid, quotes[1].uid, quotes[2].uid }));
+    EXPECT_EQ(QSet<QString>(ids->begin(), ids->end()), (QSet<QString> { quotes[0].uid, quotes[1].uid, quotes[2].uid }));
 }
 
 TEST_P(JournalStores, ALoaderThreadReadsTheRowsAFilterChoosesNewestFirst)

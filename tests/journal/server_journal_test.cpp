@@ -13,15 +13,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QSet>
-#include <QThread>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -171,7 +171,8 @@ TEST(ServerJournal, FourWritersOf500QuotesEachLoseNone)
             quoted << QLatin1Char('\'') + a + QLatin1Char('\'');
         copies.back()->start(*shell,
             { QStringLiteral("-c"),
-                QStringLiteral("ok=0; for i in $(seq %1); do ./kvorlan-calc %2 >/dev/null && ok=$((ok+1)); done; echo $ok")
+                QStringLiteral(
+                    "ok=0; for i in $(seq %1); do ./kvorlan-calc %2 >/dev/null && ok=$((ok+1)); done; echo $ok")
                     .arg(Each)
                     .arg(quoted.join(QLatin1Char(' '))) },
             test::testServerPassword(), QStringLiteral("sh"));
@@ -183,8 +184,10 @@ TEST(ServerJournal, FourWritersOf500QuotesEachLoseNone)
         reported += shell->readAllStandardOutput().trimmed().toInt();
     }
     EXPECT_EQ(reported, Writers * Each);
-    EXPECT_EQ(db.column(QStringLiteral("SELECT count(*) FROM quotes")), QStringList { QString::number(Writers * Each) });
-    EXPECT_EQ(db.column(QStringLiteral("SELECT count(DISTINCT estimator) FROM quotes")), QStringList { QStringLiteral("4") });
+    EXPECT_EQ(
+        db.column(QStringLiteral("SELECT count(*) FROM quotes")), QStringList { QString::number(Writers * Each) });
+    EXPECT_EQ(
+        db.column(QStringLiteral("SELECT count(DISTINCT estimator) FROM quotes")), QStringList { QStringLiteral("4") });
     EXPECT_EQ(db.column(QStringLiteral("SELECT count(*) FROM quotes q JOIN quote_documents d ON d.id = q.id")),
         QStringList { QString::number(Writers * Each) });
 }
@@ -318,7 +321,8 @@ TEST(ServerJournal, CopyingAFileJournalTwiceCopiesEachQuoteOnce)
     EXPECT_EQ(second.value(QStringLiteral("copied")).toInt(), 1);
     EXPECT_EQ(second.value(QStringLiteral("alreadyPresent")).toInt(), 120);
     EXPECT_EQ(db.column(QStringLiteral("SELECT count(*) FROM quotes")), QStringList { QStringLiteral("121") });
-    EXPECT_EQ(db.column(QStringLiteral("SELECT count(DISTINCT uid) FROM quotes")), QStringList { QStringLiteral("121") });
+    EXPECT_EQ(
+        db.column(QStringLiteral("SELECT count(DISTINCT uid) FROM quotes")), QStringList { QStringLiteral("121") });
 }
 
 } // namespace

@@ -10,13 +10,13 @@
 #include "app/cli/cli.h"
 
 #include "costing/board_choices.h"
-#include "journal/quote_export.h"
 #include "journal/journal_store.h"
+#include "journal/quote_export.h"
 #include "settings/message_table.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <QJsonObject>
+#include <QSet>
 #include <cstdio>
 
 namespace kvorlan::cli {

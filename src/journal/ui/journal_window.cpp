@@ -12,10 +12,10 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QLabel>
 #include <QHideEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
@@ -74,7 +74,8 @@ JournalWindow::JournalWindow(JournalStore& journal, QWidget* parent)
     estimatorEdit_ = new QLineEdit(this);
     estimatorEdit_->setObjectName(QStringLiteral("EstimatorEdit"));
     estimatorEdit_->setClearButtonEnabled(true);
-    estimatorEdit_->setMaximumWidth(metrics.horizontalAdvance(QString::fromUtf8(widest[int(QuoteColumn::Estimator)])) + 48);
+    estimatorEdit_->setMaximumWidth(
+        metrics.horizontalAdvance(QString::fromUtf8(widest[int(QuoteColumn::Estimator)])) + 48);
     const int after = ui_->SearchRow->indexOf(ui_->SearchEdit) + 1;
     ui_->SearchRow->insertWidget(after, estimatorLabel);
     ui_->SearchRow->insertWidget(after + 1, estimatorEdit_);

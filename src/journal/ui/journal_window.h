@@ -8,8 +8,8 @@
 // a thread too and can be stopped.
 #pragma once
 
-#include "journal/quote_export.h"
 #include "journal/journal_store.h"
+#include "journal/quote_export.h"
 #include "journal/ui/quote_list_model.h"
 #include "journal/ui/quote_prompt_dialog.h"
 

@@ -113,9 +113,9 @@ QVariant QuoteListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const int headers[]
-        = { MsgExportColumnDate, MsgExportColumnCustomer, MsgJournalColumnKind, MsgJournalColumnSize,
-              MsgJournalColumnBoard, MsgJournalColumnOrder, MsgExportColumnItemPrice, MsgExportColumnOrderTotal, MsgJournalColumnEstimator };
+    static const int headers[] = { MsgExportColumnDate, MsgExportColumnCustomer, MsgJournalColumnKind,
+        MsgJournalColumnSize, MsgJournalColumnBoard, MsgJournalColumnOrder, MsgExportColumnItemPrice,
+        MsgExportColumnOrderTotal, MsgJournalColumnEstimator };
     static_assert(std::size(headers) == QuoteColumnCount);
     return section >= 0 && section < QuoteColumnCount ? msg(headers[section]) : QVariant();
 }

@@ -349,8 +349,8 @@ TEST(JournalWindow, OnAServerEachQuoteShowsItsEstimatorWhoCanBeFilteredOn)
     waitForList(w);
     QTableView* table = w.ui()->QuoteTable;
     ASSERT_EQ(table->model()->rowCount(), 90);
-    EXPECT_EQ(table->model()->headerData(int(QuoteColumn::Estimator), Qt::Horizontal).toString(),
-        QStringLiteral("Сметчик"));
+    EXPECT_EQ(
+        table->model()->headerData(int(QuoteColumn::Estimator), Qt::Horizontal).toString(), QStringLiteral("Сметчик"));
     EXPECT_EQ(cell(w, 0, QuoteColumn::Estimator), estimators[89 % 3]);
 
     auto* estimator = w.findChild<QLineEdit*>(QStringLiteral("EstimatorEdit"));
