@@ -781,12 +781,18 @@ QuoteJournal::Recovery QuoteJournal::saveRecoveredCopy(
                     while (q.next())
                         ids.insert(q.value(0).toLongLong());
             }
-            qint64 lastNumber = ids.empty() ? 0 : *ids.rbegin();
+            qint64 lastNumber = 0;
             {
                 QSqlQuery q(db);
                 if (!exec(q, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'quotes'")) && q.next())
-                    lastNumber = std::max(lastNumber, q.value(0).toLongLong());
+                    lastNumber = q.value(0).toLongLong();
             }
+            // A damaged index page read as cells gives numbers never handed
+            // out: past the last number given, they are no quotes at all.
+            if (lastNumber > 0)
+                ids.erase(ids.upper_bound(lastNumber), ids.end());
+            ids.erase(ids.begin(), ids.upper_bound(0));
+            lastNumber = std::max(lastNumber, ids.empty() ? 0 : *ids.rbegin());
             bool stopped = false;
             {
                 QuoteJournal copy(target);

@@ -102,7 +102,7 @@ struct QuoteFilter {
     std::optional<QDate> from, to;
     // When set, only the quotes of estimators whose name holds it, in any
     // letter case.
-    QString estimator;
+    QString estimator = {};
     bool operator==(const QuoteFilter&) const = default;
 };
 

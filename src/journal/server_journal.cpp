@@ -216,7 +216,11 @@ ServerJournal::ServerJournal(const QString& address)
     : address_(address)
     , connection_(newConnectionName())
 {
-    const QUrl url(address);
+    // What messages name: never a password, wherever the address put it.
+    QUrl url(address);
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("password"));
+    url.setQuery(query);
     shown_ = url.toString(QUrl::RemovePassword);
 }
 

@@ -442,7 +442,7 @@ TEST(JournalFaults, AReadOnlyFolderWithALogButNoSharedMemoryIsNotReadWithoutTheL
                                       "width, height, profile, grade, layers, roll_kind, roll_length, order_text, "
                                       "item_price_text, order_total_text, address, city, chart_number, "
                                       "size_length, size_width, size_height, order_quantity, item_price, "
-                                      "order_total FROM quotes WHERE id = 1")));
+                                      "order_total, estimator, lower(hex(randomblob(16))) FROM quotes WHERE id = 1")));
         ASSERT_TRUE(QFile::copy(source, path));
         ASSERT_TRUE(QFile::copy(source + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
         db.close();

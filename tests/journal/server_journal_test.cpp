@@ -241,6 +241,8 @@ TEST(ServerJournal, ASaveWhileTheServerIsDownFailsAndTheNextOneAfterItReturnsWor
 {
     const QString script = QStringLiteral(KVORLAN_FIXTURES "/../../scripts/pg-test-server.sh");
     QTemporaryDir dir;
+    // The server's own user (nobody, when the tests run as root) goes through it.
+    QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
     const QString folder = dir.filePath(QStringLiteral("server"));
     QProcess start;
     start.start(script, { QStringLiteral("start"), folder });

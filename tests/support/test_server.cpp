@@ -28,13 +28,14 @@ bool runOn(const QString& database, const QString& sql, QStringList* rows, QStri
         if (!db.open()) {
             *error = db.lastError().text();
         } else {
-            QSqlQuery q(db);
-            ok = q.exec(sql);
-            if (!ok)
-                *error = q.lastError().text();
-            while (ok && rows && q.next())
-                *rows << q.value(0).toString();
-            q.finish();
+            {
+                QSqlQuery q(db);
+                ok = q.exec(sql);
+                if (!ok)
+                    *error = q.lastError().text();
+                while (ok && rows && q.next())
+                    *rows << q.value(0).toString();
+            }
             db.close();
         }
     }
