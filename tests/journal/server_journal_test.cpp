@@ -20,6 +20,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -207,7 +210,8 @@ TEST(ServerJournal, WritersKilledAtAnyMomentLoseNoQuoteTheyReportedSaved)
             writers.push_back(std::make_unique<QProcess>());
             calc.start(*writers.back(), kSaveOne, test::testServerPassword());
         }
-        QThread::msleep(QRandomGenerator::global()->bounded(20, 400));
+        // From before a writer connects to after most have finished.
+        QThread::msleep(QRandomGenerator::global()->bounded(50, 1500));
         for (auto& p : writers) {
             if (p->state() != QProcess::NotRunning) {
                 ::kill(pid_t(p->processId()), SIGKILL);
@@ -229,6 +233,9 @@ TEST(ServerJournal, WritersKilledAtAnyMomentLoseNoQuoteTheyReportedSaved)
     EXPECT_EQ(db.column(QStringLiteral("SELECT count(*) FROM quotes q LEFT JOIN quote_documents d ON d.id = q.id "
                                        "WHERE d.id IS NULL")),
         QStringList { QStringLiteral("0") });
+    // Both happened: quotes saved and writers killed.
+    EXPECT_GT(reported.size(), 0);
+    EXPECT_GT(killed, 0);
     RecordProperty("reported", int(reported.size()));
     RecordProperty("killed", killed);
     RecordProperty("present", int(ids.size()));
@@ -287,6 +294,46 @@ TEST(ServerJournal, ASaveWhileTheServerIsDownFailsAndTheNextOneAfterItReturnsWor
     }
     control("stop");
     qputenv("PGPASSWORD", test::testServerPassword().toUtf8());
+}
+
+// Another estimator's transaction holds what a save needs: the save gives up
+// within the window's bound and the next one, once it is free, goes through.
+TEST(ServerJournal, ASaveThatWaitsTooLongGivesUpAndTheNextOneWorks)
+{
+    TestDatabase db;
+    REQUIRE_SERVER(db);
+    ServerJournal journal(db.address());
+    ASSERT_TRUE(journal.canSave()) << journal.message().toStdString();
+    const QUrl url(db.address());
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("holder"));
+        other.setHostName(url.host());
+        other.setPort(url.port());
+        other.setDatabaseName(db.name());
+        other.setUserName(QStringLiteral("kvorlan"));
+        other.setPassword(test::testServerPassword());
+        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        {
+            QSqlQuery hold(other);
+            ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN")));
+            ASSERT_TRUE(hold.exec(QStringLiteral("LOCK TABLE journal_revision IN ACCESS EXCLUSIVE MODE")));
+            Quote q = test::sampleQuote(4);
+            QString error;
+            QElapsedTimer waited;
+            waited.start();
+            EXPECT_FALSE(journal.save(q, &error));
+            EXPECT_LT(waited.elapsed(), 5000);
+            EXPECT_TRUE(journal.lastFailureTransient());
+            EXPECT_TRUE(error.contains(QStringLiteral("не ответил вовремя"))) << error.toStdString();
+            EXPECT_EQ(q.id, 0);
+            ASSERT_TRUE(hold.exec(QStringLiteral("ROLLBACK")));
+            ASSERT_TRUE(journal.save(q, &error)) << error.toStdString();
+            EXPECT_FALSE(journal.lastFailureTransient());
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    EXPECT_EQ(db.column(QStringLiteral("SELECT count(*) FROM quotes")), QStringList { QStringLiteral("1") });
 }
 
 TEST(ServerJournal, CopyingAFileJournalTwiceCopiesEachQuoteOnce)
