@@ -5,6 +5,8 @@
 // set, the reopened quote is kept there as a PNG.
 #include "journal/ui/journal_link.h"
 
+#include "journal/quote_journal.h"
+
 #include "costing/ui/main_window.h"
 #include "packing/ui/packing_window.h"
 #include "pallet/ui/palletizer_window.h"

@@ -2,6 +2,7 @@
 // With KVORLAN_SCREENSHOT_DIR set, the window is kept there as a PNG.
 #include "journal/ui/journal_window.h"
 
+#include "journal/quote_journal.h"
 #include "journal/server_journal.h"
 
 #include "platform/text_file.h"
