@@ -424,7 +424,10 @@ TEST_F(JournalLinkTest, ADamagedJournalOffersARecoveredCopy)
     QuoteJournal recovered(copy);
     const auto rows = QuoteJournal::readAllRows(recovered.source(), &error);
     ASSERT_TRUE(rows) << error.toStdString();
-    EXPECT_GT(rows->size(), 40u);
+    // The page in the middle holds about a quarter of the quotes' list rows
+    // (each row carries its identity); the rest come back.
+    EXPECT_GT(rows->size(), 20u);
+    EXPECT_LT(rows->size(), 60u);
 }
 
 // Qt's file dialog used to read every file it listed to tell its type, and
