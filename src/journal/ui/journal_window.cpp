@@ -43,7 +43,7 @@ JournalWindow::JournalWindow(JournalStore& journal, QWidget* parent)
     // Wide enough for their usual texts in the table's font.
     const QFontMetrics metrics = ui_->QuoteTable->fontMetrics();
     const char* const widest[QuoteColumnCount] = { "00.00.0000 00:00", "ООО «Заказчик»", "Гофроящик",
-        "0000 × 0000 × 0000", "125 гр, 100 м", "1000000", "0 000.00", "0000 000.00", "Иванова Е. В." };
+        "0000 × 0000 × 0000", "125 гр, 100 м", "1000000", "0 000.00", "0000 000.00", "Петрова Е." };
     for (int c = 0; c < QuoteColumnCount; ++c)
         ui_->QuoteTable->setColumnWidth(c, metrics.horizontalAdvance(QString::fromUtf8(widest[c])) + 32);
     header->setSectionResizeMode(int(QuoteColumn::Customer), QHeaderView::Stretch);

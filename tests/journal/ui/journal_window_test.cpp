@@ -314,7 +314,7 @@ TEST(JournalWindow, Screenshot)
     QuoteJournal journal(journalPath());
     fill(journal, 400);
     JournalWindow w(journal);
-    w.resize(1000, 560);
+    w.resize(1100, 560);
     w.show();
     waitForList(w);
     type(w.ui()->SearchEdit, QStringLiteral("ромашка"));
@@ -345,7 +345,7 @@ TEST(JournalWindow, OnAServerEachQuoteShowsItsEstimatorWhoCanBeFilteredOn)
     QString error;
     ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
     JournalWindow w(journal);
-    w.resize(1180, 560);
+    w.resize(1100, 560);
     w.show();
     waitForList(w);
     QTableView* table = w.ui()->QuoteTable;
