@@ -13,6 +13,7 @@
 #include "support/test_server.h"
 #include "ui_journal_window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -363,6 +364,8 @@ TEST(JournalWindow, OnAServerEachQuoteShowsItsEstimatorWhoCanBeFilteredOn)
     estimator->clear();
     EXPECT_EQ(table->model()->rowCount(), 90);
     selectRows(w, { 1 });
+    EXPECT_EQ(w.ui()->CountLabel->text(), QStringLiteral("Расчетов: 90"));
+    QCoreApplication::processEvents(); // the count's label takes its new width
     test::keepScreenshot(w.grab(), "journal_window_postgresql.png");
 }
 
