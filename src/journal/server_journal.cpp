@@ -241,9 +241,8 @@ void ServerJournal::setUnavailable(const QString& reason)
 {
     access_ = Access::Unavailable;
     message_ = describe(msg(MsgJournalNotSaved).arg(reason));
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (db.isOpen())
-        db.close();
+    // The connection stays until the store goes: a query of the caller may
+    // still be open on it.
 }
 
 void ServerJournal::setPassword(const QString& password)

@@ -80,13 +80,14 @@ TEST_P(JournalStores, RemovedQuotesComeBackUnderTheirNumbersAndIdentities)
     QString error;
     ASSERT_TRUE(store->insert(quotes, &error)) << error.toStdString();
     const qint64 before = store->dataVersion();
+    // Another copy of the program removes two; this one sees that something changed.
+    auto other = open();
     std::vector<Quote> removed;
-    ASSERT_TRUE(store->remove({ quotes[0].id, quotes[2].id }, &removed, &error)) << error.toStdString();
+    ASSERT_TRUE(other->remove({ quotes[0].id, quotes[2].id }, &removed, &error)) << error.toStdString();
     ASSERT_EQ(removed.size(), 2u);
+    EXPECT_NE(store->dataVersion(), before);
     EXPECT_FALSE(store->load(quotes[0].id, &error));
     EXPECT_EQ(store->newestRows(10, &error).size(), 1u);
-    // Another copy sees that something changed.
-    EXPECT_NE(open()->dataVersion(), before);
 
     ASSERT_TRUE(store->insert(removed, &error)) << error.toStdString();
     const std::optional<Quote> back = store->load(quotes[2].id, &error);
