@@ -192,7 +192,16 @@ int runJournal(const QStringList& arguments)
         }
         if (!journal->message().isEmpty())
             std::fprintf(stderr, "%s\n", journal->message().toUtf8().constData());
-        rows = JournalStore::readAllRows(journal->source(), &error);
+        // The store chooses the rows (a server filters them itself).
+        std::vector<QuoteListRow> chosen;
+        if (JournalStore::forEachRow(
+                journal->source(), QuoteQuery { args.filter },
+                [&chosen](const QuoteListRow& row) {
+                    chosen.push_back(row);
+                    return true;
+                },
+                &error))
+            rows = std::move(chosen);
     }
     if (!rows) {
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
