@@ -15,6 +15,7 @@ pictures=(
   "main_window_journal_buttons.png         JournalLinkTest.ASavedQuoteOpensAgainExactlyAsItWas"
   "journal_reopened_prices_changed.png     JournalLinkTest.WithTodaysPriceTheSavedAndTheNewTotalsStandSideBySide"
   "journal_window.png                      JournalWindow.Screenshot"
+  "journal_window_postgresql.png           JournalWindow.OnAServerEachQuoteShowsItsEstimatorWhoCanBeFilteredOn"
   "main_window_order_10000000.png          MainWindowLayout.EveryResultShowsWholeAtTheInitialSize"
   "main_window_smallest_size.png           MainWindowLayout.NothingOverlapsAtTheSmallestSize"
   "main_window_after_maximised_calculation.png MainWindowLayout.CalculatingMaximisedLeavesThePictureOfTheRestoredWindow"
@@ -40,7 +41,19 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-/work}
 "$root/scripts/build.sh" release kvorlan_window_tests
 
 shots=$(mktemp -d)
-trap 'rm -rf "$shots"' EXIT
+pg_dir=""
+cleanup() {
+  rm -rf "$shots"
+  [ -z "$pg_dir" ] || "$root/scripts/pg-test-server.sh" stop "$pg_dir"
+}
+trap cleanup EXIT
+# The journal window on a server needs one: a private one unless given.
+if [ -z "${KVORLAN_TEST_PG:-}" ]; then
+  pg_dir=$(mktemp -d /tmp/kvorlan-pg-XXXXXX)
+  "$root/scripts/pg-test-server.sh" start "$pg_dir" >/dev/null
+  # shellcheck disable=SC1091
+  . "$pg_dir/env"
+fi
 export KVORLAN_SCREENSHOT_DIR=$shots
 export QT_QPA_PLATFORM="offscreen:configfile=$root/tests/fixtures/offscreen/screen.json"
 

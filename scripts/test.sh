@@ -9,6 +9,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+# The journal's server tests run against a private PostgreSQL server,
+# stopped (and its folder removed) however the run ends.
+pg_dir=$(mktemp -d /tmp/kvorlan-pg-XXXXXX)
+trap '"$root/scripts/pg-test-server.sh" stop "$pg_dir"' EXIT
+"$root/scripts/pg-test-server.sh" start "$pg_dir" >/dev/null
+# shellcheck disable=SC1091
+. "$pg_dir/env"
+
 echo "== normal build"
 "$root/scripts/build.sh" release
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")

@@ -2,7 +2,7 @@
 
 #include "costing/ui/connect_windows.h"
 #include "costing/ui/main_window.h"
-#include "journal/quote_journal.h"
+#include "journal/journal_store.h"
 #include "journal/ui/journal_link.h"
 #include "offer/ui/offer_link.h"
 #include "packing/ui/packing_window.h"
@@ -65,9 +65,9 @@ int runProgram(int argc, char** argv)
         palletizer.setProgramArguments(QCoreApplication::arguments().mid(1));
         connectWindows(form1, form2);
         form1.setOtherWindows(&form2, &palletizer);
-        QuoteJournal journal(QuoteJournal::defaultPath());
-        JournalLink journalLink(journal, form1, form2, &palletizer);
-        OfferLink offerLink(&journal, form1, form2, &journalLink);
+        const std::unique_ptr<JournalStore> journal = makeJournalStore(journalLocation());
+        JournalLink journalLink(*journal, form1, form2, &palletizer);
+        OfferLink offerLink(journal.get(), form1, form2, &journalLink);
         form1.exec();
     } catch (const Failure& failure) {
         std::printf("%s: %s\n", failure.kind().toUtf8().constData(), failure.message().toUtf8().constData());

@@ -9,7 +9,7 @@
 namespace kvorlan::journal {
 namespace {
 
-const char* const kCreateV2[] = {
+const char* const kCreateCurrent[] = {
     "CREATE TABLE quotes ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " created_ms INTEGER NOT NULL," // UTC, milliseconds since 1970
@@ -35,9 +35,12 @@ const char* const kCreateV2[] = {
     " size_height INTEGER,"
     " order_quantity REAL,"
     " item_price REAL,"
-    " order_total REAL)",
+    " order_total REAL,"
+    " estimator TEXT NOT NULL DEFAULT ''," // who saved it
+    " uid TEXT)", // the quote's identity in every journal
     "CREATE INDEX quotes_by_time ON quotes (created_ms)",
     "CREATE INDEX quotes_by_customer ON quotes (customer)",
+    "CREATE UNIQUE INDEX quotes_by_uid ON quotes (uid)",
     // JSON of inputs, results, packing and pallet, zlib-compressed after a
     // four-byte big-endian length of the text.
     "CREATE TABLE quote_documents ("
@@ -53,22 +56,23 @@ std::optional<QString> setVersion(QSqlDatabase& db, int version)
     return std::nullopt;
 }
 
-std::optional<QString> createV2(QSqlDatabase& db)
+std::optional<QString> createCurrent(QSqlDatabase& db)
 {
-    for (const char* sql : kCreateV2)
+    for (const char* sql : kCreateCurrent)
         if (auto e = exec(db, QString::fromLatin1(sql)))
             return failureReason(*e);
     return std::nullopt;
 }
 
-// Version 1 kept each part as its own JSON text: they become the one document.
-std::optional<QString> migrate1to2(QSqlDatabase& db)
+// Version 1 kept each part as its own JSON text: they become the one
+// document, written straight into the current tables.
+std::optional<QString> migrateFrom1(QSqlDatabase& db)
 {
     if (auto e = exec(db, QStringLiteral("ALTER TABLE quotes RENAME TO quotes_v1")))
         return failureReason(*e);
     if (auto e = exec(db, QStringLiteral("DROP INDEX IF EXISTS quotes_created")))
         return failureReason(*e);
-    if (auto reason = createV2(db))
+    if (auto reason = createCurrent(db))
         return reason;
 
     QSqlQuery seq(db);
@@ -118,11 +122,41 @@ std::optional<QString> migrate1to2(QSqlDatabase& db)
     return std::nullopt;
 }
 
+// Version 3 adds who saved each quote (unknown for the older ones) and each
+// quote's identity, new for every quote already there.
+std::optional<QString> migrate2to3(QSqlDatabase& db)
+{
+    for (const char* sql : { "ALTER TABLE quotes ADD COLUMN estimator TEXT NOT NULL DEFAULT ''",
+             "ALTER TABLE quotes ADD COLUMN uid TEXT" })
+        if (auto e = exec(db, QString::fromLatin1(sql)))
+            return failureReason(*e);
+    QSqlQuery ids(db);
+    ids.setForwardOnly(true);
+    if (auto e = exec(ids, QStringLiteral("SELECT id FROM quotes")))
+        return failureReason(*e);
+    std::vector<qint64> all;
+    while (ids.next())
+        all.push_back(ids.value(0).toLongLong());
+    ids.finish();
+    QSqlQuery set(db);
+    if (!set.prepare(QStringLiteral("UPDATE quotes SET uid = ? WHERE id = ?")))
+        return failureReason(set.lastError());
+    for (qint64 id : all) {
+        set.addBindValue(newQuoteIdentity());
+        set.addBindValue(id);
+        if (!set.exec())
+            return failureReason(set.lastError());
+    }
+    if (auto e = exec(db, QStringLiteral("CREATE UNIQUE INDEX quotes_by_uid ON quotes (uid)")))
+        return failureReason(*e);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QString> createSchema(QSqlDatabase& db)
 {
-    if (auto reason = createV2(db))
+    if (auto reason = createCurrent(db))
         return reason;
     return setVersion(db, SchemaVersion);
 }
@@ -133,7 +167,11 @@ std::optional<QString> migrateSchema(QSqlDatabase& db, int from)
         std::optional<QString> reason;
         switch (v) {
         case 1:
-            reason = migrate1to2(db);
+            reason = migrateFrom1(db);
+            v = SchemaVersion; // straight into the current tables
+            break;
+        case 2:
+            reason = migrate2to3(db);
             break;
         default:
             reason = msg(MsgJournalNoMigration).arg(v);

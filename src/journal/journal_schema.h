@@ -8,6 +8,8 @@
 //   2  the list columns (texts as shown, numbers for sorting) in quotes, the
 //      whole quote as a compressed JSON document in quote_documents; the
 //      palletizer's plan; times in UTC milliseconds.
+//   3  who saved each quote (estimator), and each quote's identity (uid), the
+//      same in every journal a quote is copied to.
 #pragma once
 
 #include <QSqlDatabase>
@@ -16,7 +18,7 @@
 
 namespace kvorlan::journal {
 
-inline constexpr int SchemaVersion = 2;
+inline constexpr int SchemaVersion = 3;
 
 // Both run inside the caller's write transaction and set user_version; on
 // failure they return the reason and the caller rolls back.

@@ -2,6 +2,7 @@
 
 #include "settings/message_table.h"
 
+#include <QUuid>
 #include <QVariant>
 #include <cmath>
 
@@ -68,26 +69,43 @@ std::optional<QSqlError> exec(QSqlDatabase& db, const QString& sql, const QVaria
 QByteArray packDocument(const QByteArray& json) { return qCompress(json, 6); }
 QByteArray unpackDocument(const QByteArray& blob) { return qUncompress(blob); }
 
-std::optional<QSqlError> insertQuote(QSqlDatabase& db, Quote& quote)
+QString newQuoteIdentity() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+std::optional<QSqlError> insertQuote(QSqlDatabase& db, Quote& quote, Dialect dialect)
 {
+    if (quote.uid.isEmpty())
+        quote.uid = newQuoteIdentity();
     const QuoteListRow row = quoteListRow(quote);
     QSqlQuery query(db);
     const auto t = [&row](QuoteText field) { return row.text(field); };
-    const QVariant id = quote.id > 0 ? QVariant(quote.id) : QVariant(QMetaType::fromType<qint64>());
-    if (auto e = exec(query,
-            QStringLiteral("INSERT INTO quotes (id, created_ms, kind, customer, note, length, width, height, "
-                           "profile, grade, layers, roll_kind, roll_length, order_text, item_price_text, "
-                           "order_total_text, address, city, chart_number, size_length, size_width, "
-                           "size_height, order_quantity, item_price, order_total) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            { id, row.createdMs, row.kind, t(QuoteText::Customer), t(QuoteText::Note), t(QuoteText::Length),
-                t(QuoteText::Width), t(QuoteText::Height), t(QuoteText::Profile), t(QuoteText::Grade),
-                t(QuoteText::Layers), t(QuoteText::RollKind), t(QuoteText::RollLength), t(QuoteText::Order),
-                t(QuoteText::ItemPrice), t(QuoteText::OrderTotal), t(QuoteText::Address), t(QuoteText::City),
-                t(QuoteText::ChartNumber), sizeValue(row.length), sizeValue(row.width), sizeValue(row.height),
-                numberValue(row.order), numberValue(row.itemPrice), numberValue(row.orderTotal) }))
+    QString columns = QStringLiteral(
+        "created_ms, kind, customer, note, length, width, height, profile, grade, layers, roll_kind, roll_length, "
+        "order_text, item_price_text, order_total_text, address, city, chart_number, estimator, size_length, "
+        "size_width, size_height, order_quantity, item_price, order_total, uid");
+    QVariantList values { row.createdMs, row.kind, t(QuoteText::Customer), t(QuoteText::Note), t(QuoteText::Length),
+        t(QuoteText::Width), t(QuoteText::Height), t(QuoteText::Profile), t(QuoteText::Grade), t(QuoteText::Layers),
+        t(QuoteText::RollKind), t(QuoteText::RollLength), t(QuoteText::Order), t(QuoteText::ItemPrice),
+        t(QuoteText::OrderTotal), t(QuoteText::Address), t(QuoteText::City), t(QuoteText::ChartNumber),
+        t(QuoteText::Estimator), sizeValue(row.length), sizeValue(row.width), sizeValue(row.height),
+        numberValue(row.order), numberValue(row.itemPrice), numberValue(row.orderTotal), quote.uid };
+    if (quote.id > 0) {
+        columns.prepend(QStringLiteral("id, "));
+        values.prepend(quote.id);
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        marks << QStringLiteral("?");
+    QString sql = QStringLiteral("INSERT INTO quotes (%1) VALUES (%2)").arg(columns, marks.join(QLatin1Char(',')));
+    if (dialect == Dialect::Postgres)
+        sql += QStringLiteral(" RETURNING id");
+    if (auto e = exec(query, sql, values))
         return e;
-    const qint64 newId = query.lastInsertId().toLongLong();
+    qint64 newId = 0;
+    if (dialect == Dialect::Postgres)
+        newId = query.next() ? query.value(0).toLongLong() : quote.id;
+    else
+        newId = query.lastInsertId().toLongLong();
+    query.finish();
     if (auto e = exec(query, QStringLiteral("INSERT INTO quote_documents (id, document) VALUES (?, ?)"),
             { newId, packDocument(quoteDocument(quote)) }))
         return e;
@@ -100,7 +118,7 @@ QString listColumns()
     return QStringLiteral(
         "id, created_ms, kind, customer, note, length, width, height, profile, grade, layers, "
         "roll_kind, roll_length, order_text, item_price_text, order_total_text, address, city, "
-        "chart_number, size_length, size_width, size_height, order_quantity, item_price, order_total");
+        "chart_number, estimator, size_length, size_width, size_height, order_quantity, item_price, order_total");
 }
 
 QuoteListRow rowFromQuery(const QSqlQuery& query)

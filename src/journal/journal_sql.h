@@ -38,10 +38,17 @@ QString failureReason(const QSqlError& error);
 std::optional<QSqlError> exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
 std::optional<QSqlError> exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
+// The two stores' ways of saying the same thing.
+enum class Dialect { Sqlite, Postgres };
+
 // One quote into quotes and quote_documents, inside the caller's
 // transaction. A quote whose id is set keeps it; otherwise the new id is
-// written into it. created must be valid.
-std::optional<QSqlError> insertQuote(QSqlDatabase& db, Quote& quote);
+// written into it, and a new identity when it has none. created must be
+// valid.
+std::optional<QSqlError> insertQuote(QSqlDatabase& db, Quote& quote, Dialect dialect = Dialect::Sqlite);
+
+// A new quote identity (a random UUID, lower case, no braces).
+QString newQuoteIdentity();
 
 // The list columns, in the order rowFromQuery reads them.
 QString listColumns();

@@ -53,6 +53,8 @@ struct Quote {
     QDateTime created; // UTC, to the millisecond; set by the journal when null
     QString customer;
     QString note;
+    QString estimator; // who saved it (the estimator setting of that computer)
+    QString uid; // the quote's identity in every journal; set by the journal when empty
     CostInputs inputs; // every field as the main window held it
     CostResults results; // what the calculation wrote (set fields only)
     std::optional<QuotePacking> packing;

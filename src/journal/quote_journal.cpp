@@ -67,7 +67,7 @@ QString QuoteJournal::defaultPath()
     const QString configured = readInstallationSettings().journal;
     if (configured.isEmpty())
         return currentDirFile(QString::fromUtf16(DefaultFileName));
-    if (QFileInfo(configured).isAbsolute())
+    if (QFileInfo(configured).isAbsolute() || isServerJournal(configured))
         return configured;
     return QDir(platform().currentDirectory()).filePath(configured);
 }
@@ -486,15 +486,6 @@ bool QuoteJournal::write(const QString& what, const std::function<std::optional<
     return true;
 }
 
-bool QuoteJournal::save(Quote& quote, QString* error)
-{
-    std::vector<Quote> one { quote };
-    if (!insert(one, error))
-        return false;
-    quote = std::move(one.front());
-    return true;
-}
-
 bool QuoteJournal::insert(std::vector<Quote>& quotes, QString* error)
 {
     opened();
@@ -528,12 +519,16 @@ Read readQuote(QSqlDatabase& db, qint64 id, Quote* quote, QString* reason, QSqlE
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (auto e = exec(q,
-            QStringLiteral("SELECT q.created_ms, q.customer, q.note, d.document FROM quotes q "
-                           "JOIN quote_documents d ON d.id = q.id WHERE q.id = ?"),
-            { id })) {
-        *error = *e;
-        return Read::Failed;
+    const QString sql = QStringLiteral("SELECT q.created_ms, q.customer, q.note, d.document, %1 FROM quotes q "
+                                       "JOIN quote_documents d ON d.id = q.id WHERE q.id = ?");
+    if (auto e = exec(q, sql.arg(QStringLiteral("q.estimator, q.uid")), { id })) {
+        // A damaged journal of an earlier version (its quotes being
+        // recovered) has neither column.
+        q.finish();
+        if (exec(q, sql.arg(QStringLiteral("'', NULL")), { id })) {
+            *error = *e;
+            return Read::Failed;
+        }
     }
     if (!q.next()) {
         if (q.lastError().isValid()) {
@@ -546,6 +541,8 @@ Read readQuote(QSqlDatabase& db, qint64 id, Quote* quote, QString* reason, QSqlE
     quote->created = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
     quote->customer = q.value(1).toString();
     quote->note = q.value(2).toString();
+    quote->estimator = q.value(4).toString();
+    quote->uid = q.value(5).toString();
     if (!readQuoteDocument(unpackDocument(q.value(3).toByteArray()), *quote, reason))
         return Read::Unreadable;
     return Read::Ok;
@@ -631,7 +628,12 @@ std::vector<QuoteListRow> QuoteJournal::newestRows(int limit, QString* error)
 QuoteJournal::Source QuoteJournal::source()
 {
     opened();
-    return Source { databaseName_, options_, path_ };
+    Source source;
+    source.driver = kDriver;
+    source.databaseName = databaseName_;
+    source.options = options_;
+    source.path = path_;
+    return source;
 }
 
 std::optional<std::vector<QuoteListRow>> QuoteJournal::readAllRows(
@@ -711,6 +713,27 @@ QStringList QuoteJournal::recentCustomers(int limit)
     return customers;
 }
 
+std::optional<QStringList> QuoteJournal::knownIdentities(QString* error)
+{
+    if (!canRead()) {
+        if (error)
+            *error = message_;
+        return std::nullopt;
+    }
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (auto e = exec(q, QStringLiteral("SELECT uid FROM quotes"))) {
+        if (error)
+            *error = fail(msg(MsgJournalListUnreadable), *e);
+        return std::nullopt;
+    }
+    QStringList ids;
+    while (q.next())
+        ids << q.value(0).toString();
+    return ids;
+}
+
 qint64 QuoteJournal::dataVersion()
 {
     if (!canRead())
@@ -758,12 +781,18 @@ QuoteJournal::Recovery QuoteJournal::saveRecoveredCopy(
                     while (q.next())
                         ids.insert(q.value(0).toLongLong());
             }
-            qint64 lastNumber = ids.empty() ? 0 : *ids.rbegin();
+            qint64 lastNumber = 0;
             {
                 QSqlQuery q(db);
                 if (!exec(q, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'quotes'")) && q.next())
-                    lastNumber = std::max(lastNumber, q.value(0).toLongLong());
+                    lastNumber = q.value(0).toLongLong();
             }
+            // A damaged index page read as cells gives numbers never handed
+            // out: past the last number given, they are no quotes at all.
+            if (lastNumber > 0)
+                ids.erase(ids.upper_bound(lastNumber), ids.end());
+            ids.erase(ids.begin(), ids.upper_bound(0));
+            lastNumber = std::max(lastNumber, ids.empty() ? 0 : *ids.rbegin());
             bool stopped = false;
             {
                 QuoteJournal copy(target);

@@ -26,8 +26,7 @@
 // called from any thread (it opens a connection of its own).
 #pragma once
 
-#include "journal/quote.h"
-#include "journal/quote_list.h"
+#include "journal/journal_store.h"
 #include "journal/quote_query.h"
 
 #include <QList>
@@ -43,14 +42,8 @@ class QSqlError;
 
 namespace kvorlan {
 
-class QuoteJournal {
+class QuoteJournal : public JournalStore {
 public:
-    enum class Access {
-        Writable,
-        ReadOnly, // quotes can be listed and opened, not saved or removed
-        Unavailable, // nothing can be read (message() says why)
-    };
-
     static constexpr int BusyTimeoutMs = 10000;
     // A disk I/O error with less room than this on the journal's disk is
     // reported as the full disk it is.
@@ -65,48 +58,31 @@ public:
     // At first use the file is opened, an empty journal created when it does
     // not exist, and an earlier version's journal brought up to this one.
     explicit QuoteJournal(const QString& path);
-    ~QuoteJournal();
+    ~QuoteJournal() override;
     QuoteJournal(const QuoteJournal&) = delete;
     QuoteJournal& operator=(const QuoteJournal&) = delete;
 
-    const QString& path() const { return path_; }
+    const QString& path() const override { return path_; }
     // Whether the file has been opened yet (each of the calls below opens it).
-    bool isOpen() const { return opened_; }
-    Access access() { return opened().access_; }
-    bool canSave() { return access() == Access::Writable; }
-    bool canRead() { return access() != Access::Unavailable; }
+    bool isOpen() const override { return opened_; }
+    Access access() override { return opened().access_; }
     // Why the journal is read-only or unavailable, naming the file; empty
     // when it is writable.
-    const QString& message() { return opened().message_; }
+    const QString& message() override { return opened().message_; }
     // What opening the file did that the estimator should know of though
     // nothing failed (an empty file made a new journal); empty otherwise.
-    const QString& notice() { return opened().notice_; }
+    const QString& notice() override { return opened().notice_; }
     // The file was found damaged: nothing more is written to it in this run.
-    bool damaged() { return opened().damaged_ || knownDamaged(path_); }
+    bool damaged() override { return opened().damaged_ || knownDamaged(path_); }
     // The schema version found in the file when it was opened.
-    int fileVersion() { return opened().fileVersion_; }
+    int fileVersion() override { return opened().fileVersion_; }
 
-    // Saves the quote in one transaction: its id and, when null, its time
-    // (now) are set. False with a message naming the file when it was not
-    // saved; the file then holds what it held before.
-    bool save(Quote& quote, QString* error);
-    // Saves several in one transaction. A quote whose id is set keeps it (a
-    // removed quote brought back); the others get new ones.
-    bool insert(std::vector<Quote>& quotes, QString* error);
-    // The whole quote; nullopt with a message when it is missing or unreadable.
-    std::optional<Quote> load(qint64 id, QString* error);
-    // Removes the quotes in one transaction and hands them back whole, so
-    // that insert() can bring them back.
-    bool remove(const QList<qint64>& ids, std::vector<Quote>* removed, QString* error);
-
-    // The newest quotes first, at most limit of them.
-    std::vector<QuoteListRow> newestRows(int limit, QString* error);
-    // Where readAllRows() finds the file (taken on the journal's thread).
-    struct Source {
-        QString databaseName, options, path;
-    };
-    Source source();
-    // Every quote's list row, in no particular order, read through a connection of the
+    bool insert(std::vector<Quote>& quotes, QString* error) override;
+    std::optional<Quote> load(qint64 id, QString* error) override;
+    bool remove(const QList<qint64>& ids, std::vector<Quote>* removed, QString* error) override;
+    std::vector<QuoteListRow> newestRows(int limit, QString* error) override;
+    Source source() override;
+    // Every quote's list row, newest first, read through a connection of the
     // calling thread's own, so a loader thread may call it. nullopt with a
     // message on failure, or when cancel became true.
     static std::optional<std::vector<QuoteListRow>> readAllRows(
@@ -119,21 +95,15 @@ public:
     static bool forEachRow(const Source& source, const QuoteQuery& query,
         const std::function<bool(const QuoteListRow&)>& sink, QString* error,
         const std::atomic<bool>* cancel = nullptr);
-    // The customers of the latest quotes, most recent first, each once.
-    QStringList recentCustomers(int limit);
+    QStringList recentCustomers(int limit) override;
     // Changes whenever another connection (another copy of the program)
     // commits to the file; -1 when the journal cannot be read.
-    qint64 dataVersion();
+    qint64 dataVersion() override;
+    std::optional<QStringList> knownIdentities(QString* error) override;
 
     // Every readable quote of the journal at source into a new journal at
     // target (which must not exist), row by row with their numbers, so that
     // a damaged file gives up what it still holds; the source is only read.
-    struct Recovery {
-        bool written = false;
-        qint64 recovered = 0; // quotes in the new file
-        qint64 lost = 0; // quotes known to exist whose rows could not be read
-        QString message; // the outcome, naming both files
-    };
     static Recovery saveRecoveredCopy(
         const Source& source, const QString& target, const std::atomic<bool>* cancel = nullptr);
 

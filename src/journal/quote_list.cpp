@@ -247,6 +247,26 @@ std::pair<qint64, qint64> quoteFilterSpan(const QuoteFilter& filter)
     return { fromMs, toMs };
 }
 
+bool estimatorMatches(const QuoteListRow& row, const QuoteFilter& filter)
+{
+    const QString estimator = filter.estimator.trimmed();
+    return estimator.isEmpty() || row.text(QuoteText::Estimator).contains(estimator, Qt::CaseInsensitive);
+}
+
+bool quoteMatches(const QuoteListRow& row, const QuoteFilter& filter)
+{
+    const auto [fromMs, toMs] = quoteFilterSpan(filter);
+    if (row.createdMs < fromMs || row.createdMs >= toMs || !estimatorMatches(row, filter))
+        return false;
+    const QStringView text(row.searchText());
+    for (const QString& w : filterWords(filter.text))
+        if (!matches(row, text, quoteSearchWord(w)))
+            return false;
+    return true;
+}
+
+bool isSizeWord(const QString& word) { return quoteSearchWord(word).count > 0; }
+
 QuoteListRow quoteListRow(const Quote& q)
 {
     const CostInputs& in = q.inputs;
@@ -271,6 +291,7 @@ QuoteListRow quoteListRow(const Quote& q)
     t[size_t(QuoteText::Address)] = in.deliveryAddress;
     t[size_t(QuoteText::City)] = in.city;
     t[size_t(QuoteText::ChartNumber)] = in.chartNumber;
+    t[size_t(QuoteText::Estimator)] = q.estimator;
     row.setTexts(t);
     return row;
 }
@@ -344,6 +365,9 @@ QuoteList::QuoteList(std::vector<QuoteListRow> rows, const std::atomic<bool>* ca
         case QuoteColumn::OrderTotal:
             orders_[size_t(c)] = orderByNumber(&QuoteListRow::orderTotal);
             break;
+        case QuoteColumn::Estimator:
+            orders_[size_t(c)] = orderByText([](const QuoteListRow& r) { return r.text(QuoteText::Estimator); });
+            break;
         case QuoteColumn::Count:
             break;
         }
@@ -384,6 +408,10 @@ bool QuoteList::before(QuoteColumn column, quint32 a, quint32 b) const
         return then(lessNumber(x.itemPrice, y.itemPrice), lessNumber(y.itemPrice, x.itemPrice));
     case QuoteColumn::OrderTotal:
         return then(lessNumber(x.orderTotal, y.orderTotal), lessNumber(y.orderTotal, x.orderTotal));
+    case QuoteColumn::Estimator: {
+        const QString kx = quoteSortKey(x.text(QuoteText::Estimator)), ky = quoteSortKey(y.text(QuoteText::Estimator));
+        return then(kx < ky, ky < kx);
+    }
     case QuoteColumn::Count:
         break;
     }
@@ -436,16 +464,18 @@ void QuoteList::apply()
         matchTo_ = toMs;
     }
     const std::vector<char>& match = match_;
+    const bool byEstimator = !filter_.estimator.trimmed().isEmpty();
+    const auto shown = [&](quint32 i) { return match[i] && (!byEstimator || estimatorMatches(rows_[i], filter_)); };
 
     shown_.clear();
     const std::vector<quint32>& order = orders_[size_t(sortColumn_)];
     if (sortOrder_ == Qt::AscendingOrder) {
         for (quint32 i : order)
-            if (match[i])
+            if (shown(i))
                 shown_.push_back(i);
     } else {
         for (auto it = order.rbegin(); it != order.rend(); ++it)
-            if (match[*it])
+            if (shown(*it))
                 shown_.push_back(*it);
     }
 }

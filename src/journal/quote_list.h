@@ -41,6 +41,7 @@ enum class QuoteText {
     Address,
     City,
     ChartNumber,
+    Estimator, // who saved the quote
     Count
 };
 
@@ -101,7 +102,7 @@ private:
 QuoteListRow quoteListRow(const Quote& quote);
 
 // The list's columns, in the window's order.
-enum class QuoteColumn { Date, Customer, Kind, Size, Board, Order, ItemPrice, OrderTotal, Count };
+enum class QuoteColumn { Date, Customer, Kind, Size, Board, Order, ItemPrice, OrderTotal, Estimator, Count };
 inline constexpr int QuoteColumnCount = int(QuoteColumn::Count);
 
 struct QuoteFilter {
@@ -112,6 +113,9 @@ struct QuoteFilter {
     QString text;
     // Local calendar days, both inclusive.
     std::optional<QDate> from, to;
+    // When set, only the quotes of estimators whose name holds it, in any
+    // letter case.
+    QString estimator = {};
     bool operator==(const QuoteFilter&) const = default;
 };
 
@@ -119,6 +123,14 @@ struct QuoteFilter {
 // typed as 300x200, 300х200, 300*200 or 300 × 200 written as 300×200 (and a
 // sign after the last number typed so far, "300x", as 300×).
 QStringList filterWords(const QString& text);
+
+// Whether one row passes the filter, as the list would show it (for rows
+// read one at a time).
+bool quoteMatches(const QuoteListRow& row, const QuoteFilter& filter);
+// Whether a search word is a size ("300×200"), matched against the dimensions.
+bool isSizeWord(const QString& word);
+// Whether the row's estimator passes the filter's estimator part.
+bool estimatorMatches(const QuoteListRow& row, const QuoteFilter& filter);
 
 // A search word as the filter reads it: a size ("300×200", "300×") is
 // matched against the quote's dimensions from the length on, any other word

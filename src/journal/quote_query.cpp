@@ -214,6 +214,9 @@ QString selectFor(const QuoteQuery& query, QVariantList* values)
     case QuoteColumn::OrderTotal:
         keys << QStringLiteral("order_total");
         break;
+    case QuoteColumn::Estimator:
+        keys << QStringLiteral("kvorlan_sort_key(estimator)");
+        break;
     case QuoteColumn::Date:
     case QuoteColumn::Count:
         break;
@@ -343,10 +346,14 @@ bool QuoteJournal::forEachRow(const Source& source, const QuoteQuery& query,
             } else {
                 int step = SQLITE_ROW;
                 bool more = true;
+                // The estimator's name is matched as the list matches it, in any letter case.
+                const bool byEstimator = !query.filter.estimator.trimmed().isEmpty();
                 for (qint64 n = 0; more && (step = sqlite3_step(statement.statement)) == SQLITE_ROW; ++n) {
                     if ((n & 255) == 0 && cancelled())
                         break;
-                    more = sink(rowFromStatement(statement.statement));
+                    const QuoteListRow row = rowFromStatement(statement.statement);
+                    if (!byEstimator || estimatorMatches(row, query.filter))
+                        more = sink(row);
                 }
                 if (cancelled())
                     read = false;

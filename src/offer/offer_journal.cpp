@@ -1,6 +1,6 @@
 #include "offer/offer_journal.h"
 
-#include "journal/quote_journal.h"
+#include "journal/journal_store.h"
 
 namespace kvorlan {
 
@@ -35,7 +35,7 @@ Quote offerQuote(
     return quote;
 }
 
-QString nextOfferNumber(QuoteJournal& journal)
+QString nextOfferNumber(JournalStore& journal)
 {
     QString error;
     const std::vector<QuoteListRow> last

@@ -10,7 +10,7 @@
 
 namespace kvorlan {
 
-class QuoteJournal;
+class JournalStore;
 
 // What the journal keeps of the offer: its lines as shown, the VAT and print.
 QuoteOffer quoteOfferOf(const OfferDocument& offer);
@@ -23,7 +23,7 @@ Quote offerQuote(
 
 // The number a new offer takes when it is not saved: one past the journal's
 // last quote (1 for an empty journal or none).
-QString nextOfferNumber(QuoteJournal& journal);
+QString nextOfferNumber(JournalStore& journal);
 
 // The saved offer's document again: its box, lines, VAT, customer, its number
 // (the quote's) and the date it was saved; the seller and terms as they are

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <cstdio>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace kvorlan {
 namespace {
 
@@ -50,5 +53,18 @@ Platform* setPlatform(Platform* p)
 
 QString currentDirFile(const QString& name) { return QDir(platform().currentDirectory()).filePath(name); }
 QString programDirFile(const QString& name) { return QDir(platform().programDirectory()).filePath(name); }
+
+QString systemUserName()
+{
+    for (const char* name : { "USER", "LOGNAME", "USERNAME" }) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        if (!value.isEmpty())
+            return value;
+    }
+    // A service or a root shell may set none of them: the account's name.
+    if (const passwd* account = getpwuid(geteuid()); account && account->pw_name)
+        return QString::fromLocal8Bit(account->pw_name);
+    return QString();
+}
 
 } // namespace kvorlan

@@ -49,5 +49,8 @@ Platform* setPlatform(Platform* p);
 // Paths in the two directories.
 QString currentDirFile(const QString& name);
 QString programDirFile(const QString& name);
+// The login name of the user running the program; empty when the system
+// does not tell it.
+QString systemUserName();
 
 } // namespace kvorlan

@@ -31,7 +31,7 @@ InstallationSettings parseInstallationSettings(const QByteArray& bytes)
 {
     InstallationSettings settings;
     bool seenServer = false, seenPort = false, seenService = false, seenLink = false, seenKey = false,
-         seenJournal = false;
+         seenJournal = false, seenEstimator = false;
     const QStringList lines = splitLines(decodeAnsi(bytes.left(MaxFileBytes)));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -63,6 +63,9 @@ InstallationSettings parseInstallationSettings(const QByteArray& bytes)
         } else if (key == u"journal" && !seenJournal) {
             seenJournal = true;
             settings.journal = value;
+        } else if (key == u"estimator" && !seenEstimator) {
+            seenEstimator = true;
+            settings.estimator = value;
         } else if (key == u"publisherkey" && !seenKey) {
             seenKey = true;
             const auto decoded
@@ -80,6 +83,12 @@ InstallationSettings readInstallationSettings()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return parseInstallationSettings(file.read(MaxFileBytes));
+}
+
+QString currentEstimator()
+{
+    const QString configured = readInstallationSettings().estimator;
+    return configured.isEmpty() ? systemUserName() : configured;
 }
 
 } // namespace kvorlan

@@ -16,6 +16,10 @@
 //                 base64 of its 32 raw bytes
 //   journal       the quote journal's file; a relative    default empty:
 //                 path counts from the current directory journal.sqlite there
+//                 — or a PostgreSQL server's address,
+//                 postgresql://host:port/db?user=NAME
+//   estimator     the name each saved quote carries as    default: the
+//                 the estimator who saved it              system user's name
 //
 // With updateservice, updatelink or publisherkey empty (or the key unusable)
 // the update check is switched off for this installation: no update that
@@ -33,7 +37,8 @@ struct InstallationSettings {
     QString updateService;
     QString updateLink;
     QByteArray publisherKey; // 32 raw bytes when set
-    QString journal; // the quote journal's file, empty for the default
+    QString journal; // the quote journal's file or server, empty for the default
+    QString estimator; // who saves quotes here, empty for the system user's name
 
     bool updateSourceConfigured() const;
 };
@@ -45,5 +50,9 @@ inline constexpr char16_t InstallationSettingsFile[] = u"install.ini";
 InstallationSettings parseInstallationSettings(const QByteArray& bytes);
 // Reads programDirFile("install.ini"); defaults when it is absent or unreadable.
 InstallationSettings readInstallationSettings();
+
+// The name saved quotes carry: install.ini's estimator, else the name of the
+// user running the program.
+QString currentEstimator();
 
 } // namespace kvorlan

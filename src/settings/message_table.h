@@ -205,6 +205,18 @@ enum AddedMessage : int {
     MsgOfferNoneSaved,
     MsgOfferSavedNote,
     MsgBatchSheetName,
+    MsgJournalColumnEstimator,
+    MsgJournalServerNoDriver,
+    MsgJournalServerBadAddress,
+    MsgJournalServerPasswordInAddress,
+    MsgJournalServerUnreachable,
+    MsgJournalServerTimeout,
+    MsgJournalServerLogin,
+    MsgJournalServerForeign,
+    MsgJournalServerKept,
+    MsgJournalServerPassword,
+    MsgJournalServerNoRecovery,
+    MsgJournalEstimatorFilter,
     AddedMessagesEnd
 };
 

@@ -159,6 +159,7 @@ TEST(JournalCommand, ListLinesAreTheRowsAsJson)
             { "address", QuoteText::Address },
             { "city", QuoteText::City },
             { "chartNumber", QuoteText::ChartNumber },
+            { "estimator", QuoteText::Estimator },
         };
         for (const auto& [name, field] : fields)
             o[QString::fromLatin1(name)] = row->text(field);

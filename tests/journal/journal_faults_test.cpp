@@ -107,7 +107,7 @@ TEST(JournalFaults, AFileThatIsNoJournalOfOursIsLeftAlone)
                 makeJournal(p, 2);
                 rawSql(p,
                     { QStringLiteral("ALTER TABLE quotes ADD COLUMN colour TEXT"),
-                        QStringLiteral("PRAGMA user_version = 3") });
+                        QStringLiteral("PRAGMA user_version = 9") });
             },
             QuoteJournal::Access::ReadOnly, "более новой версией" },
     };
@@ -442,7 +442,7 @@ TEST(JournalFaults, AReadOnlyFolderWithALogButNoSharedMemoryIsNotReadWithoutTheL
                                       "width, height, profile, grade, layers, roll_kind, roll_length, order_text, "
                                       "item_price_text, order_total_text, address, city, chart_number, "
                                       "size_length, size_width, size_height, order_quantity, item_price, "
-                                      "order_total FROM quotes WHERE id = 1")));
+                                      "order_total, estimator, lower(hex(randomblob(16))) FROM quotes WHERE id = 1")));
         ASSERT_TRUE(QFile::copy(source, path));
         ASSERT_TRUE(QFile::copy(source + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
         db.close();

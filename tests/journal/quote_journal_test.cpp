@@ -3,12 +3,15 @@
 // removed quotes come back under their numbers.
 #include "journal/quote_journal.h"
 
+#include "journal/journal_schema.h"
+
 #include "support/fake_platform.h"
 #include "support/qt_printers.h"
 #include "support/sample_quotes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -165,8 +168,54 @@ TEST(QuoteJournal, AJournalOfVersionOneIsBroughtUpToThisOne)
         EXPECT_EQ(next.id, 5);
     }
     QuoteJournal again(path);
-    EXPECT_EQ(again.fileVersion(), 2);
+    EXPECT_EQ(again.fileVersion(), journal::SchemaVersion);
     EXPECT_TRUE(again.canSave());
+}
+
+// Version 2 had no estimator and no identity: its quotes get a distinct
+// identity each and no estimator, and keep everything else.
+TEST(QuoteJournal, AJournalOfVersionTwoGivesEveryQuoteAnIdentity)
+{
+    const QString path = scratchFile(QStringLiteral("v2.sqlite"));
+    std::vector<Quote> quotes;
+    for (int i = 0; i < 5; ++i)
+        quotes.push_back(test::sampleQuote(i));
+    {
+        QuoteJournal journal(path);
+        QString error;
+        ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
+    }
+    {
+        // Back to the tables of version 2.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("to-v2"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char* sql : { "DROP INDEX quotes_by_uid", "ALTER TABLE quotes DROP COLUMN uid",
+                 "ALTER TABLE quotes DROP COLUMN estimator", "PRAGMA user_version = 2" })
+            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("to-v2"));
+    QuoteJournal journal(path);
+    ASSERT_TRUE(journal.canSave()) << journal.message().toStdString();
+    EXPECT_EQ(journal.fileVersion(), 2);
+    QString error;
+    QSet<QString> identities;
+    for (const Quote& saved : quotes) {
+        const std::optional<Quote> q = journal.load(saved.id, &error);
+        ASSERT_TRUE(q) << error.toStdString();
+        EXPECT_EQ(q->customer, saved.customer);
+        EXPECT_TRUE(q->estimator.isEmpty());
+        EXPECT_EQ(q->uid.size(), 36);
+        identities.insert(q->uid);
+    }
+    EXPECT_EQ(identities.size(), 5);
+    Quote next = test::sampleQuote(9);
+    next.estimator = QStringLiteral("Петров");
+    ASSERT_TRUE(journal.save(next, &error)) << error.toStdString();
+    EXPECT_EQ(QuoteJournal(path).load(next.id, &error)->estimator, QStringLiteral("Петров"));
 }
 
 TEST(QuoteJournal, RemovedQuotesComeBackUnderTheirNumbers)
@@ -238,7 +287,7 @@ TEST(QuoteJournal, TheFileIsInWalModeAtTheCurrentVersion)
         ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
         EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
         ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        EXPECT_EQ(q.value(0).toInt(), 2);
+        EXPECT_EQ(q.value(0).toInt(), journal::SchemaVersion);
     }
     db.close();
     db = QSqlDatabase();

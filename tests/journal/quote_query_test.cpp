@@ -227,7 +227,9 @@ TEST_F(QuoteQueryTest, ACancelStopsWithoutAMessageAndAnUnreadableFileSaysWhy)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(8192, 'x'));
     file.close();
-    const QuoteJournal::Source broken { notAJournal, QString(), notAJournal };
+    QuoteJournal::Source broken;
+    broken.databaseName = notAJournal;
+    broken.path = notAJournal;
     EXPECT_FALSE(QuoteJournal::forEachRow(broken, QuoteQuery {}, count, &error));
     EXPECT_EQ(seen, 0);
     EXPECT_TRUE(error.contains(QDir::toNativeSeparators(notAJournal))) << error.toStdString();

@@ -103,6 +103,7 @@ const Allowed kAllowed[] = {
     { "journal/ui/journal_window.cpp", "ООО «Заказчик»", "a sample text measured for a column's width" },
     { "journal/ui/journal_window.cpp", "Гофроящик", "a sample text measured for a column's width" },
     { "journal/ui/journal_window.cpp", "125 гр, 100 м", "a sample text measured for a column's width" },
+    { "journal/ui/journal_window.cpp", "Петрова Е.", "a sample text measured for a column's width" },
     { nullptr, "мм", "the length unit's word when the caption names none" },
 };
 

@@ -31,11 +31,12 @@
 #include "drawing/blank_dxf.h"
 #include "drawing/order_documents.h"
 #include "drawing/picture_hooks.h"
-#include "journal/quote_journal.h"
+#include "journal/journal_store.h"
 #include "packing/packing_calculation.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
+#include "settings/installation_settings.h"
 #include "settings/message_table.h"
 #include "settings/settings_file.h"
 #include "strength/box_strength.h"
@@ -269,14 +270,15 @@ std::optional<QString> saveToJournal(
     out[QStringLiteral("journalId")] = QJsonValue();
     if (results.message)
         return QStringLiteral("the calculation stopped (%1): not saved in the journal").arg(*results.message);
-    QuoteJournal journal(QuoteJournal::defaultPath());
+    const std::unique_ptr<JournalStore> journal = makeJournalStore(journalLocation());
     Quote quote;
+    quote.estimator = currentEstimator();
     quote.customer = request.customer.value_or(QString());
     quote.note = request.note.value_or(QString());
     quote.inputs = box;
     quote.results = results;
     QString error;
-    if (!journal.save(quote, &error))
+    if (!journal->save(quote, &error))
         return error;
     out[QStringLiteral("journalId")] = quote.id;
     return std::nullopt;

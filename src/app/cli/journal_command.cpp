@@ -2,16 +2,21 @@
 // quotes of the journal, newest first, one JSON object per line.
 // kvorlan-calc journal export --xlsx FILE | --csv FILE [--filter ...]: the
 // same quotes as a spreadsheet. DATE is YYYY-MM-DD, a local calendar day;
-// both ends are included.
+// both ends are included. --estimator NAME keeps the quotes of estimators
+// whose name holds NAME.
+// kvorlan-calc journal copy --from JOURNAL --to JOURNAL: every quote of one
+// journal (a file or a server's address) that the other does not hold yet,
+// matched on the quote's identity; prints the counts.
 #include "app/cli/cli.h"
 
 #include "costing/board_choices.h"
+#include "journal/journal_store.h"
 #include "journal/quote_export.h"
-#include "journal/quote_journal.h"
 #include "settings/message_table.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QSet>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -37,7 +42,7 @@ JournalArguments parse(const QStringList& arguments, bool exporting)
     JournalArguments args;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& option = arguments[i];
-        const bool known = option == u"--filter" || option == u"--from" || option == u"--to"
+        const bool known = option == u"--filter" || option == u"--from" || option == u"--to" || option == u"--estimator"
             || (exporting && (option == u"--xlsx" || option == u"--csv"));
         if (!known)
             throw UsageError("unknown option \"" + option.toStdString() + "\"");
@@ -46,6 +51,8 @@ JournalArguments parse(const QStringList& arguments, bool exporting)
         const QString value = arguments[++i];
         if (option == u"--filter")
             args.filter.text = value;
+        else if (option == u"--estimator")
+            args.filter.estimator = value;
         else if (option == u"--from")
             args.filter.from = dateArgument(option, value);
         else if (option == u"--to")
@@ -159,6 +166,7 @@ void appendRowJson(QByteArray& out, const QuoteListRow& row)
     };
     static const std::pair<const char*, QuoteText> middle[] = {
         { "customer", QuoteText::Customer },
+        { "estimator", QuoteText::Estimator },
         { "grade", QuoteText::Grade },
         { "height", QuoteText::Height },
     };
@@ -199,21 +207,95 @@ void appendRowJson(QByteArray& out, const QuoteListRow& row)
     out += "}\n";
 }
 
+// Copies what the target lacks, in batches of one transaction each.
+int runCopy(const QStringList& arguments)
+{
+    QString from, to;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        if (option != u"--from" && option != u"--to")
+            throw UsageError("unknown option \"" + option.toStdString() + "\"");
+        if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+            throw UsageError(option.toStdString() + " needs a journal");
+        (option == u"--from" ? from : to) = arguments[++i];
+    }
+    if (from.isEmpty() || to.isEmpty())
+        throw UsageError("journal copy needs --from JOURNAL and --to JOURNAL");
+    const auto fail = [](const QString& text) {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        return 1;
+    };
+    if (!journalExists(from))
+        return fail(QStringLiteral("%1: no such journal").arg(from));
+    const std::unique_ptr<JournalStore> source = makeJournalStore(from);
+    if (!source->canRead())
+        return fail(source->message());
+    const std::unique_ptr<JournalStore> target = makeJournalStore(to);
+    if (!target->canSave())
+        return fail(target->message());
+    QString error;
+    const std::optional<QStringList> held = target->knownIdentities(&error);
+    if (!held)
+        return fail(error);
+    const QSet<QString> known(held->begin(), held->end());
+    const std::optional<std::vector<QuoteListRow>> rows = JournalStore::readAllRows(source->source(), &error);
+    if (!rows)
+        return fail(error);
+    qint64 copied = 0, present = 0, unreadable = 0;
+    std::vector<Quote> batch;
+    const auto flush = [&] {
+        if (batch.empty())
+            return true;
+        const qint64 n = qint64(batch.size());
+        if (!target->insert(batch, &error))
+            return false;
+        copied += n;
+        batch.clear();
+        return true;
+    };
+    // Oldest first, so the target numbers them in the order they were made.
+    for (auto it = rows->rbegin(); it != rows->rend(); ++it) {
+        QString why;
+        std::optional<Quote> quote = source->load(it->id, &why);
+        if (!quote) {
+            std::fprintf(stderr, "%s\n", why.toUtf8().constData());
+            ++unreadable;
+            continue;
+        }
+        if (known.contains(quote->uid)) {
+            ++present;
+            continue;
+        }
+        quote->id = 0;
+        batch.push_back(std::move(*quote));
+        if (batch.size() >= 200 && !flush())
+            break;
+    }
+    const bool ok = error.isEmpty() && flush();
+    printJson(QJsonObject { { QStringLiteral("read"), qint64(rows->size()) }, { QStringLiteral("copied"), copied },
+        { QStringLiteral("alreadyPresent"), present }, { QStringLiteral("unreadable"), unreadable } });
+    if (!ok)
+        return fail(error);
+    return unreadable == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int runJournal(const QStringList& arguments)
 {
+    if (!arguments.isEmpty() && arguments[0] == u"copy")
+        return runCopy(arguments.mid(1));
     if (arguments.isEmpty() || (arguments[0] != u"list" && arguments[0] != u"export"))
-        throw UsageError("journal needs list or export");
+        throw UsageError("journal needs list, export or copy");
     const bool exporting = arguments[0] == u"export";
     const JournalArguments args = parse(arguments.mid(1), exporting);
 
-    const QString path = QuoteJournal::defaultPath();
+    const QString path = journalLocation();
     QString error;
     // Looking at a journal never creates one: none yet is an empty list.
-    std::optional<QuoteJournal> journal;
-    if (QFileInfo::exists(path)) {
-        journal.emplace(path);
+    std::unique_ptr<JournalStore> journal;
+    if (journalExists(path)) {
+        journal = makeJournalStore(path);
         if (!journal->canRead()) {
             std::fprintf(stderr, "%s\n", journal->message().toUtf8().constData());
             return 1;
@@ -224,13 +306,13 @@ int runJournal(const QStringList& arguments)
     // The quotes, newest first, as the journal's query hands them over: no
     // more than a row is held whatever the journal's size.
     const QuoteQuery query { args.filter };
-    const std::optional<QuoteJournal::Source> source
-        = journal ? std::optional(journal->source()) : std::optional<QuoteJournal::Source>();
+    const std::optional<JournalStore::Source> source
+        = journal ? std::optional(journal->source()) : std::optional<JournalStore::Source>();
     qint64 quotes = -1;
     const QuoteRowSource rows = [&](const QuoteRowSink& sink, QString* readError) {
         qint64 count = 0;
         const bool read = !source
-            || QuoteJournal::forEachRow(
+            || JournalStore::forEachRow(
                 *source, query,
                 [&](const QuoteListRow& row) {
                     ++count;

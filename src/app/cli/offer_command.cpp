@@ -10,9 +10,10 @@
 #include "app/cli/cli.h"
 #include "app/cli/settings_option.h"
 
-#include "journal/quote_journal.h"
+#include "journal/journal_store.h"
 #include "offer/offer_journal.h"
 #include "platform/platform.h"
+#include "settings/installation_settings.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -79,9 +80,9 @@ int runOffer(const QStringList& commandArguments)
     const LogoReading logo = readOfferLogo(offerSettings.settings.logoPath);
     const std::vector<QuantityBreak> rows = calculateQuantityBreaks(box, settings.packing, list.quantities);
 
-    std::optional<QuoteJournal> journal;
-    if (journalWanted || QFile::exists(QuoteJournal::defaultPath()))
-        journal.emplace(QuoteJournal::defaultPath());
+    std::unique_ptr<JournalStore> journal;
+    if (journalWanted || journalExists(journalLocation()))
+        journal = makeJournalStore(journalLocation());
     const QString provisional = journal ? nextOfferNumber(*journal) : QStringLiteral("1");
     OfferDocument offer = makeOfferDocument(box, rows, offerSettings.settings, provisional, QDate::currentDate(),
         customer.value_or(QString()), print.value_or(QString()));
@@ -92,6 +93,7 @@ int runOffer(const QStringList& commandArguments)
     if (journalWanted) {
         out[QStringLiteral("journalId")] = QJsonValue();
         Quote quote = offerQuote(box, rows, offer, customer.value_or(QString()));
+        quote.estimator = currentEstimator();
         QString error;
         if (!journal->save(quote, &error)) {
             journalError = error;

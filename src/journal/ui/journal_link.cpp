@@ -6,10 +6,13 @@
 #include "pallet/ui/palletizer_window.h"
 #include "platform/platform.h"
 #include "platform/ui/run_handler.h"
+#include "settings/installation_settings.h"
 #include "settings/message_table.h"
 #include "settings/ui/window_captions.h"
 
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace kvorlan {
 namespace {
@@ -28,13 +31,19 @@ QString localTime(const QDateTime& utc) { return utc.toLocalTime().toString(QStr
 
 } // namespace
 
-JournalLink::JournalLink(QuoteJournal& journal, TForm1& main, TForm2& packing, TSDIAppForm* palletizer)
+JournalLink::JournalLink(JournalStore& journal, TForm1& main, TForm2& packing, TSDIAppForm* palletizer)
     : journal_(journal)
     , main_(main)
     , packing_(packing)
     , palletizer_(palletizer)
 {
     prompt_ = [this](const CustomerNote& start) { return askCustomer(start); };
+    passwordPrompt_ = [this](const QString& server) -> std::optional<QString> {
+        bool ok = false;
+        const QString password = QInputDialog::getText(
+            &main_, QString(), msg(MsgJournalServerPassword).arg(server), QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<QString>(password) : std::nullopt;
+    };
     updateMainWindow();
 }
 
@@ -69,6 +78,13 @@ QString JournalLink::openJournal()
     if (journal_.isOpen())
         return QString();
     journal_.access();
+    // A server that wants a password gets it typed once per run.
+    if (journal_.needsPassword() && passwordPrompt_) {
+        if (const std::optional<QString> password = passwordPrompt_(journal_.path())) {
+            journal_.setPassword(*password);
+            journal_.access();
+        }
+    }
     updateMainWindow();
     if (!journal_.message().isEmpty() && !reported_) {
         reported_ = true;
@@ -126,9 +142,15 @@ void JournalLink::saveLastCalculation()
         return;
     quote->customer = answer->customer;
     quote->note = answer->note;
+    quote->estimator = currentEstimator();
     QString error;
     if (!journal_.save(*quote, &error)) {
-        platform().showMessage(error, MessageKind::Error);
+        // A server that is away or slow: the calculator goes on, the
+        // calculation stays to be saved again.
+        if (journal_.lastFailureTransient())
+            main_.showJournalNote(msg(MsgJournalServerKept).arg(error));
+        else
+            platform().showMessage(error, MessageKind::Error);
         updateMainWindow();
         return;
     }

@@ -6,7 +6,7 @@
 // totals side by side when they differ.
 #pragma once
 
-#include "journal/quote_journal.h"
+#include "journal/journal_store.h"
 #include "journal/ui/journal_window.h"
 #include "journal/ui/quote_comparison_dialog.h"
 
@@ -25,12 +25,15 @@ class JournalLink : public QObject {
     Q_OBJECT
 public:
     // The journal and the windows must outlive the link; palletizer may be null.
-    JournalLink(QuoteJournal& journal, TForm1& main, TForm2& packing, TSDIAppForm* palletizer);
+    JournalLink(JournalStore& journal, TForm1& main, TForm2& packing, TSDIAppForm* palletizer);
     ~JournalLink() override;
 
     // How customer and note are asked (a small modal dialog by default); the
     // journal window's duplicate asks the same way.
     void setCustomerPrompt(JournalWindow::CustomerPrompt prompt);
+    // How a server's password is asked (a password field by default); nullopt: not given.
+    using PasswordPrompt = std::function<std::optional<QString>(const QString& server)>;
+    void setPasswordPrompt(PasswordPrompt prompt) { passwordPrompt_ = std::move(prompt); }
 
     // The journal is opened when first used ("В журнал" or "Журнал"), not at
     // start. A journal that then cannot be written or read is told about
@@ -59,11 +62,12 @@ private:
     // the notice of an opening that went well, else empty.
     QString openJournal();
 
-    QuoteJournal& journal_;
+    JournalStore& journal_;
     TForm1& main_;
     TForm2& packing_;
     TSDIAppForm* palletizer_;
     JournalWindow::CustomerPrompt prompt_;
+    PasswordPrompt passwordPrompt_;
     QString lastCustomer_;
     bool reported_ = false;
     QPointer<JournalWindow> window_;

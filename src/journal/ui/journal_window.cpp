@@ -3,6 +3,7 @@
 #include "costing/board_choices.h"
 #include "platform/platform.h"
 #include "settings/counted_text.h"
+#include "settings/installation_settings.h"
 #include "settings/message_table.h"
 #include "ui_journal_window.h"
 
@@ -13,6 +14,8 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
@@ -26,7 +29,7 @@ QString count(qsizetype n) { return QLocale(QLocale::Russian).toString(qint64(n)
 
 } // namespace
 
-JournalWindow::JournalWindow(QuoteJournal& journal, QWidget* parent)
+JournalWindow::JournalWindow(JournalStore& journal, QWidget* parent)
     : QDialog(parent)
     , ui_(std::make_unique<Ui::JournalWindow>())
     , journal_(journal)
@@ -40,7 +43,7 @@ JournalWindow::JournalWindow(QuoteJournal& journal, QWidget* parent)
     // Wide enough for their usual texts in the table's font.
     const QFontMetrics metrics = ui_->QuoteTable->fontMetrics();
     const char* const widest[QuoteColumnCount] = { "00.00.0000 00:00", "ООО «Заказчик»", "Гофроящик",
-        "0000 × 0000 × 0000", "125 гр, 100 м", "1000000", "0 000.00", "0000 000.00" };
+        "0000 × 0000 × 0000", "125 гр, 100 м", "1000000", "0 000.00", "0000 000.00", "Петрова Е." };
     for (int c = 0; c < QuoteColumnCount; ++c)
         ui_->QuoteTable->setColumnWidth(c, metrics.horizontalAdvance(QString::fromUtf8(widest[c])) + 32);
     header->setSectionResizeMode(int(QuoteColumn::Customer), QHeaderView::Stretch);
@@ -65,6 +68,18 @@ JournalWindow::JournalWindow(QuoteJournal& journal, QWidget* parent)
         return QuotePromptDialog::ask(start, journal_.recentCustomers(200), this);
     };
 
+    // Who saved the quotes: a filter beside the search.
+    auto* estimatorLabel = new QLabel(msg(MsgJournalEstimatorFilter), this);
+    estimatorLabel->setObjectName(QStringLiteral("EstimatorLabel"));
+    estimatorEdit_ = new QLineEdit(this);
+    estimatorEdit_->setObjectName(QStringLiteral("EstimatorEdit"));
+    estimatorEdit_->setClearButtonEnabled(true);
+    estimatorEdit_->setMaximumWidth(
+        metrics.horizontalAdvance(QString::fromUtf8(widest[int(QuoteColumn::Estimator)])) + 48);
+    const int after = ui_->SearchRow->indexOf(ui_->SearchEdit) + 1;
+    ui_->SearchRow->insertWidget(after, estimatorLabel);
+    ui_->SearchRow->insertWidget(after + 1, estimatorEdit_);
+    connect(estimatorEdit_, &QLineEdit::textChanged, this, &JournalWindow::applyFilter);
     connect(ui_->SearchEdit, &QLineEdit::textChanged, this, &JournalWindow::applyFilter);
     for (QCheckBox* check : { ui_->FromCheck, ui_->ToCheck })
         connect(check, &QCheckBox::toggled, this, [this] {
@@ -140,11 +155,11 @@ void JournalWindow::startLoader()
 {
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     loaderCancel_ = cancel;
-    const QuoteJournal::Source source = journal_.source();
+    const JournalStore::Source source = journal_.source();
     const int generation = ++generation_;
     loader_.reset(QThread::create([this, source, cancel, generation] {
         QString error;
-        std::optional<std::vector<QuoteListRow>> rows = QuoteJournal::readAllRows(source, &error, cancel.get());
+        std::optional<std::vector<QuoteListRow>> rows = JournalStore::readAllRows(source, &error, cancel.get());
         std::shared_ptr<QuoteList> list;
         if (rows)
             list = std::make_shared<QuoteList>(std::move(*rows), cancel.get());
@@ -209,6 +224,7 @@ void JournalWindow::applyFilter()
 {
     QuoteFilter filter;
     filter.text = ui_->SearchEdit->text();
+    filter.estimator = estimatorEdit_->text();
     if (ui_->FromCheck->isChecked())
         filter.from = ui_->FromDate->date();
     if (ui_->ToCheck->isChecked())
@@ -309,6 +325,8 @@ void JournalWindow::duplicateCurrent()
     if (!answer)
         return;
     quote->id = 0;
+    quote->uid.clear();
+    quote->estimator = currentEstimator();
     quote->created = QDateTime();
     quote->customer = answer->customer;
     quote->note = answer->note;
@@ -461,12 +479,12 @@ void JournalWindow::saveRecoveredCopy()
         return;
     if (!name->endsWith(extension, Qt::CaseInsensitive))
         *name += extension;
-    const QuoteJournal::Source source = journal_.source();
+    const JournalStore::Source source = journal_.source();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     recoveryCancel_ = cancel;
     showStatus(msg(MsgJournalRecoveryRunning));
     recoverer_.reset(QThread::create([this, source, target = *name, cancel] {
-        const QuoteJournal::Recovery recovery = QuoteJournal::saveRecoveredCopy(source, target, cancel.get());
+        const JournalStore::Recovery recovery = JournalStore::saveRecoveredCopy(source, target, cancel.get());
         QMetaObject::invokeMethod(
             this, [this, recovery] { recoveryDone(recovery); }, Qt::QueuedConnection);
     }));
@@ -474,7 +492,7 @@ void JournalWindow::saveRecoveredCopy()
     updateActions();
 }
 
-void JournalWindow::recoveryDone(const QuoteJournal::Recovery& recovery)
+void JournalWindow::recoveryDone(const JournalStore::Recovery& recovery)
 {
     if (recoverer_) {
         recoverer_->wait();

@@ -8,8 +8,8 @@
 // a thread too and can be stopped.
 #pragma once
 
+#include "journal/journal_store.h"
 #include "journal/quote_export.h"
-#include "journal/quote_journal.h"
 #include "journal/ui/quote_list_model.h"
 #include "journal/ui/quote_prompt_dialog.h"
 
@@ -27,6 +27,8 @@ namespace Ui {
 class JournalWindow;
 }
 
+class QLineEdit;
+
 namespace kvorlan {
 
 class JournalWindow : public QDialog {
@@ -36,7 +38,7 @@ public:
     static constexpr int FirstScreenRows = 200;
 
     // journal must outlive the window.
-    explicit JournalWindow(QuoteJournal& journal, QWidget* parent = nullptr);
+    explicit JournalWindow(JournalStore& journal, QWidget* parent = nullptr);
     ~JournalWindow() override;
 
     // How the customer and note of a duplicate are asked (a modal dialog by
@@ -97,11 +99,11 @@ private:
     void updateCount();
     void showStatus(const QString& text);
 
-    void recoveryDone(const QuoteJournal::Recovery& recovery);
+    void recoveryDone(const JournalStore::Recovery& recovery);
     void exportDone(bool written, const QString& text, bool cancelled);
 
     std::unique_ptr<Ui::JournalWindow> ui_;
-    QuoteJournal& journal_;
+    JournalStore& journal_;
     QuoteListModel model_;
     CustomerPrompt prompt_;
     bool complete_ = false;
@@ -117,6 +119,7 @@ private:
     std::shared_ptr<std::atomic<bool>> exportCancel_;
     QString lastExportName_;
     QPushButton* recoverButton_ = nullptr; // shown while the journal is damaged
+    QLineEdit* estimatorEdit_ = nullptr;
     std::unique_ptr<QThread> recoverer_;
     std::shared_ptr<std::atomic<bool>> recoveryCancel_;
 };

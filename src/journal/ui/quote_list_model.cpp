@@ -88,6 +88,8 @@ QVariant QuoteListModel::data(const QModelIndex& index, int role) const
             return row.text(QuoteText::ItemPrice);
         case QuoteColumn::OrderTotal:
             return row.text(QuoteText::OrderTotal);
+        case QuoteColumn::Estimator:
+            return row.text(QuoteText::Estimator);
         case QuoteColumn::Count:
             break;
         }
@@ -111,9 +113,9 @@ QVariant QuoteListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const int headers[]
-        = { MsgExportColumnDate, MsgExportColumnCustomer, MsgJournalColumnKind, MsgJournalColumnSize,
-              MsgJournalColumnBoard, MsgJournalColumnOrder, MsgExportColumnItemPrice, MsgExportColumnOrderTotal };
+    static const int headers[] = { MsgExportColumnDate, MsgExportColumnCustomer, MsgJournalColumnKind,
+        MsgJournalColumnSize, MsgJournalColumnBoard, MsgJournalColumnOrder, MsgExportColumnItemPrice,
+        MsgExportColumnOrderTotal, MsgJournalColumnEstimator };
     static_assert(std::size(headers) == QuoteColumnCount);
     return section >= 0 && section < QuoteColumnCount ? msg(headers[section]) : QVariant();
 }

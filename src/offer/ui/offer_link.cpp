@@ -1,7 +1,7 @@
 #include "offer/ui/offer_link.h"
 
 #include "costing/ui/main_window.h"
-#include "journal/quote_journal.h"
+#include "journal/journal_store.h"
 #include "journal/ui/journal_link.h"
 #include "offer/offer_journal.h"
 #include "packing/ui/packing_window.h"
@@ -10,7 +10,7 @@
 
 namespace kvorlan {
 
-OfferLink::OfferLink(QuoteJournal* journal, TForm1& main, TForm2& packing, JournalLink* journalLink)
+OfferLink::OfferLink(JournalStore* journal, TForm1& main, TForm2& packing, JournalLink* journalLink)
     : journal_(journal)
     , main_(main)
     , packing_(packing)

@@ -11,7 +11,7 @@
 namespace kvorlan {
 
 class JournalLink;
-class QuoteJournal;
+class JournalStore;
 class TForm1;
 class TForm2;
 
@@ -20,7 +20,7 @@ class OfferLink : public QObject {
 public:
     // journal may be null (no journal: offers are numbered from 1 and not
     // kept); with journalLink, "КП…" in the journal window opens a kept offer.
-    OfferLink(QuoteJournal* journal, TForm1& main, TForm2& packing, JournalLink* journalLink = nullptr);
+    OfferLink(JournalStore* journal, TForm1& main, TForm2& packing, JournalLink* journalLink = nullptr);
     ~OfferLink() override;
 
     // "КП…": a new dialog for the box as the main window holds it now.
@@ -38,7 +38,7 @@ public:
 private:
     void showDialog(const CostInputs& box);
 
-    QuoteJournal* journal_;
+    JournalStore* journal_;
     TForm1& main_;
     TForm2& packing_;
     QPointer<OfferDialog> dialog_;

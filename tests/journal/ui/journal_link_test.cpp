@@ -5,6 +5,10 @@
 // set, the reopened quote is kept there as a PNG.
 #include "journal/ui/journal_link.h"
 
+#include "journal/quote_journal.h"
+#include "journal/server_journal.h"
+#include "support/test_server.h"
+
 #include "costing/ui/main_window.h"
 #include "packing/ui/packing_window.h"
 #include "pallet/ui/palletizer_window.h"
@@ -33,8 +37,11 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sys/stat.h>
@@ -342,6 +349,56 @@ TEST(JournalLink, WithoutAUsableJournalTheCalculatorGoesOnAndSaysWhy)
     EXPECT_EQ(main.ui()->JournalButton->toolTip(), journal.message());
 }
 
+// A server that does not answer in time: the main window's note says so, no
+// box stops the estimator, the calculation stays to be saved again, and the
+// next save goes through once the server answers.
+TEST(JournalLink, ASaveTheServerDidNotTakeStaysToBeSavedAgain)
+{
+    test::TestDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    TForm1 main;
+    TForm2 packing(main);
+    ServerJournal journal(db.address());
+    JournalLink link(journal, main, packing, nullptr);
+    link.setCustomerPrompt([](const CustomerNote&) { return CustomerNote { QStringLiteral("ООО «Ромашка»"), {} }; });
+    main.ui()->ComboBox1->setCurrentIndex(int(ProductKind::Box));
+    main.Button1Click();
+    ASSERT_TRUE(journal.canSave()) << journal.message().toStdString();
+    const QUrl url(db.address());
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("link-holder"));
+        other.setHostName(url.host());
+        other.setPort(url.port());
+        other.setDatabaseName(db.name());
+        other.setUserName(QStringLiteral("kvorlan"));
+        other.setPassword(test::testServerPassword());
+        ASSERT_TRUE(other.open());
+        {
+            QSqlQuery hold(other);
+            ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN")));
+            ASSERT_TRUE(hold.exec(QStringLiteral("LOCK TABLE journal_revision IN ACCESS EXCLUSIVE MODE")));
+            main.ui()->SaveQuoteButton->click();
+            EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+            // What to do comes first, so it shows however narrow the window; the reason follows.
+            EXPECT_TRUE(main.ui()->JournalStatusLabel->text().startsWith(QStringLiteral("Расчет остался в окне")))
+                << main.ui()->JournalStatusLabel->text().toStdString();
+            const QString whole = main.ui()->JournalStatusLabel->toolTip().isEmpty()
+                ? main.ui()->JournalStatusLabel->text()
+                : main.ui()->JournalStatusLabel->toolTip();
+            EXPECT_TRUE(whole.contains(QStringLiteral("сервер не ответил вовремя"))) << whole.toStdString();
+            EXPECT_TRUE(main.ui()->SaveQuoteButton->isEnabled());
+            ASSERT_TRUE(hold.exec(QStringLiteral("ROLLBACK")));
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("link-holder"));
+    main.ui()->SaveQuoteButton->click();
+    EXPECT_TRUE(main.ui()->JournalStatusLabel->text().startsWith(QStringLiteral("Сохранено в журнал под №")))
+        << main.ui()->JournalStatusLabel->text().toStdString();
+    EXPECT_EQ(
+        db.column(QStringLiteral("SELECT customer FROM quotes")), QStringList { QStringLiteral("ООО «Ромашка»") });
+}
+
 TEST_F(JournalLinkTest, TheJournalIsOpenedWhenFirstUsed)
 {
     const QString path = journalPath();
@@ -433,7 +490,10 @@ TEST_F(JournalLinkTest, ADamagedJournalOffersARecoveredCopy)
     QuoteJournal recovered(copy);
     const auto rows = QuoteJournal::readAllRows(recovered.source(), &error);
     ASSERT_TRUE(rows) << error.toStdString();
-    EXPECT_GT(rows->size(), 40u);
+    // The page in the middle holds about a quarter of the quotes' list rows
+    // (each row carries its identity); the rest come back.
+    EXPECT_GT(rows->size(), 20u);
+    EXPECT_LT(rows->size(), 60u);
 }
 
 // Qt's file dialog used to read every file it listed to tell its type, and

@@ -2,13 +2,18 @@
 // With KVORLAN_SCREENSHOT_DIR set, the window is kept there as a PNG.
 #include "journal/ui/journal_window.h"
 
+#include "journal/quote_journal.h"
+#include "journal/server_journal.h"
+
 #include "platform/text_file.h"
 #include "support/fake_platform.h"
 #include "support/qt_printers.h"
 #include "support/sample_quotes.h"
 #include "support/screenshots.h"
+#include "support/test_server.h"
 #include "ui_journal_window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -310,7 +315,7 @@ TEST(JournalWindow, Screenshot)
     QuoteJournal journal(journalPath());
     fill(journal, 400);
     JournalWindow w(journal);
-    w.resize(1000, 560);
+    w.resize(1100, 560);
     w.show();
     waitForList(w);
     type(w.ui()->SearchEdit, QStringLiteral("ромашка"));
@@ -319,6 +324,49 @@ TEST(JournalWindow, Screenshot)
     EXPECT_GT(w.model().rowCount(), 10);
     EXPECT_LT(w.model().rowCount(), 400);
     test::keepScreenshot(w.grab(), "journal_window.png");
+}
+
+// Several estimators on one server: each quote shows who saved it, and the
+// estimator field keeps one estimator's quotes.
+TEST(JournalWindow, OnAServerEachQuoteShowsItsEstimatorWhoCanBeFilteredOn)
+{
+    test::TestDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ServerJournal journal(db.address());
+    ASSERT_TRUE(journal.canSave()) << journal.message().toStdString();
+    const QStringList estimators { QStringLiteral("Иванова Е."), QStringLiteral("Петров А."),
+        QStringLiteral("Смирнова О.") };
+    std::vector<Quote> quotes;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60 * 90);
+    for (int i = 0; i < 90; ++i) {
+        quotes.push_back(test::sampleQuote(i));
+        quotes.back().created = start.addSecs(60 * i);
+        quotes.back().estimator = estimators[i % 3];
+    }
+    QString error;
+    ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
+    JournalWindow w(journal);
+    w.resize(1100, 560);
+    w.show();
+    waitForList(w);
+    QTableView* table = w.ui()->QuoteTable;
+    ASSERT_EQ(table->model()->rowCount(), 90);
+    EXPECT_EQ(
+        table->model()->headerData(int(QuoteColumn::Estimator), Qt::Horizontal).toString(), QStringLiteral("Сметчик"));
+    EXPECT_EQ(cell(w, 0, QuoteColumn::Estimator), estimators[89 % 3]);
+
+    auto* estimator = w.findChild<QLineEdit*>(QStringLiteral("EstimatorEdit"));
+    ASSERT_NE(estimator, nullptr);
+    type(estimator, QStringLiteral("петров"));
+    ASSERT_EQ(table->model()->rowCount(), 30);
+    for (int r = 0; r < 30; ++r)
+        EXPECT_EQ(cell(w, r, QuoteColumn::Estimator), estimators[1]) << r;
+    estimator->clear();
+    EXPECT_EQ(table->model()->rowCount(), 90);
+    selectRows(w, { 1 });
+    EXPECT_EQ(w.ui()->CountLabel->text(), QStringLiteral("Расчетов: 90"));
+    QCoreApplication::processEvents(); // the count's label takes its new width
+    test::keepScreenshot(w.grab(), "journal_window_postgresql.png");
 }
 
 } // namespace
