@@ -2,6 +2,7 @@
 
 #include "core/number_rules.h"
 #include "journal/xlsx_check.h"
+#include "platform/memory_file.h"
 #include "platform/text_file.h"
 #include "settings/message_table.h"
 
@@ -12,9 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace kvorlan {
@@ -209,71 +207,6 @@ struct Workbook {
     }
 };
 
-// The book is built in memory, in a file without a name that goes with the
-// process: a crash or a kill while it is built leaves nothing on any disk.
-class MemoryFile {
-public:
-    MemoryFile()
-        : fd_(::memfd_create("kvorlan-export", MFD_CLOEXEC))
-        , error_(fd_ < 0 ? errno : 0)
-    {
-    }
-    ~MemoryFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    bool valid() const { return fd_ >= 0; }
-    int error() const { return error_; }
-    // A name that opens the same file, for a library that takes a path.
-    QByteArray path() const { return "/proc/self/fd/" + QByteArray::number(fd_); }
-
-    qint64 size() const
-    {
-        const off_t end = ::lseek(fd_, 0, SEEK_END);
-        return end < 0 ? -1 : qint64(end);
-    }
-    // Reads up to size bytes at offset: the count read, -1 on an error.
-    qint64 readAt(qint64 offset, char* buffer, qint64 size) const
-    {
-        for (;;) {
-            const ssize_t n = ::pread(fd_, buffer, size_t(size), off_t(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            return qint64(n);
-        }
-    }
-
-    // Copies the whole file into the writer a piece at a time.
-    bool copyTo(AtomicFileWriter& out, QString* error) const
-    {
-        QByteArray piece(1 << 20, Qt::Uninitialized);
-        for (off_t at = 0;;) {
-            const ssize_t n = ::pread(fd_, piece.data(), size_t(piece.size()), at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                *error = writeErrorText(errno);
-                return false;
-            }
-            if (n == 0)
-                return true;
-            if (!out.write(QByteArrayView(piece.constData(), n))) {
-                *error = out.errorString();
-                return false;
-            }
-            at += n;
-        }
-    }
-
-private:
-    int fd_;
-    int error_;
-};
-
 // The CSV line of a row with its CR LF, appended to out.
 void appendCsvLine(QString& out, const QuoteListRow& row, const QStringList& kindNames, LocalClock& clock)
 {
@@ -383,7 +316,7 @@ bool writeXlsx(const QString& path, const QuoteRowSource& source, const QStringL
 {
     const MemoryFile memory;
     if (!memory.valid()) {
-        *error = msg(MsgXlsxNotCreated).arg(writeErrorText(memory.error()));
+        *error = msg(MsgXlsxNotCreated).arg(memory.errorString());
         return false;
     }
     // The library's own scratch files (removed as soon as they are opened)

@@ -22,6 +22,22 @@ QString MemoryFile::errorString() const { return writeErrorText(error_); }
 
 QByteArray MemoryFile::path() const { return "/proc/self/fd/" + QByteArray::number(fd_); }
 
+qint64 MemoryFile::size() const
+{
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    return end < 0 ? -1 : qint64(end);
+}
+
+qint64 MemoryFile::readAt(qint64 offset, char* buffer, qint64 size) const
+{
+    for (;;) {
+        const ssize_t n = ::pread(fd_, buffer, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        return qint64(n);
+    }
+}
+
 bool MemoryFile::copyTo(AtomicFileWriter& out, QString* error) const
 {
     QByteArray piece(1 << 20, Qt::Uninitialized);

@@ -23,6 +23,10 @@ public:
     QString errorString() const;
     // A name that opens this same file, for a library that takes a path.
     QByteArray path() const;
+    // Its size in bytes; -1 when it cannot be told.
+    qint64 size() const;
+    // Reads up to size bytes at offset: the count read, -1 on an error.
+    qint64 readAt(qint64 offset, char* buffer, qint64 size) const;
     // Copies the whole file into the writer a piece at a time; false with the
     // reason when a read or a write fails.
     bool copyTo(AtomicFileWriter& out, QString* error) const;
