@@ -2,9 +2,11 @@
 
 #include "settings/message_table.h"
 
+#include <QSqlDriver>
 #include <QUuid>
 #include <QVariant>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace kvorlan::journal {
 namespace {
@@ -142,6 +144,27 @@ QuoteListRow rowFromQuery(const QSqlQuery& query)
     row.setTexts(texts,
         QuoteListRow::Numbers { size(n), size(n + 1), size(n + 2), number(n + 3), number(n + 4), number(n + 5) });
     return row;
+}
+
+namespace {
+int stopWhenCancelled(void* cancel)
+{
+    return static_cast<const std::atomic<bool>*>(cancel)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+} // namespace
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+void interruptWhenCancelled(sqlite3* db, const std::atomic<bool>* cancel)
+{
+    if (db && cancel)
+        sqlite3_progress_handler(db, 1000, stopWhenCancelled, const_cast<std::atomic<bool>*>(cancel));
 }
 
 } // namespace kvorlan::journal

@@ -11,7 +11,10 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <atomic>
 #include <optional>
+
+struct sqlite3;
 
 namespace kvorlan::journal {
 
@@ -37,6 +40,12 @@ QString failureReason(const QSqlError& error);
 // The error of a failed statement, or nullopt. Values are bound in order.
 std::optional<QSqlError> exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
 std::optional<QSqlError> exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// The SQLite connection under a Qt connection; null for another driver.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
+// From now on the connection's statements stop with SQLITE_INTERRUPT soon
+// after *cancel becomes true; cancel must outlive the connection's use.
+void interruptWhenCancelled(sqlite3* db, const std::atomic<bool>* cancel);
 
 // The two stores' ways of saying the same thing.
 enum class Dialect { Sqlite, Postgres };

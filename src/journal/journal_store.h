@@ -23,7 +23,6 @@
 
 namespace kvorlan {
 
-
 class JournalStore {
 public:
     enum class Access {
@@ -93,6 +92,14 @@ public:
     virtual qint64 dataVersion() = 0;
     // Which of the identities (Quote::uid) the store already holds.
     virtual std::optional<QStringList> knownIdentities(QString* error) = 0;
+
+    // Begins on a thread of its own what the store does once before its
+    // first write and may take long (the file's check), so that the window
+    // goes on meanwhile; the first write waits for it to end. True when it
+    // was begun by this call.
+    virtual bool beginPreparingWrites() { return false; }
+    // Whether what beginPreparingWrites began still runs.
+    virtual bool preparingWrites() { return false; }
 
     // A server that asked for a password it was not given: the password
     // typed at a prompt, kept in memory; the store is opened again at its

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QUrl>
 #include <set>
+#include <thread>
 
 namespace kvorlan {
 
@@ -78,8 +79,20 @@ QuoteJournal::QuoteJournal(const QString& path)
 {
 }
 
+// The file's check before the first write, run early on a thread of its
+// own through a read-only connection of that thread.
+struct QuoteJournal::BackgroundCheck {
+    enum class Outcome { Sound, Damaged, NotDone };
+    std::atomic<bool> cancel { false };
+    std::atomic<bool> ended { false };
+    Outcome outcome = Outcome::NotDone; // written by the thread before ended
+    QString detail;
+    std::thread thread;
+};
+
 QuoteJournal::~QuoteJournal()
 {
+    stopBackgroundCheck();
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         if (db.isOpen())
@@ -259,10 +272,76 @@ void QuoteJournal::stopAsDamaged(const QString& detail)
     message_ = describe(msg(MsgJournalDamaged).arg(detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
 }
 
+bool QuoteJournal::beginPreparingWrites()
+{
+    if (checked_ || check_ || !canSave())
+        return false;
+    check_ = std::make_unique<BackgroundCheck>();
+    Source file = source();
+    file.options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    check_->thread = std::thread([check = check_.get(), file] {
+        const QString name = newConnectionName();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
+            db.setDatabaseName(file.databaseName);
+            db.setConnectOptions(file.options);
+            if (db.open()) {
+                interruptWhenCancelled(sqliteHandle(db), &check->cancel);
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (auto e = exec(q, QStringLiteral("PRAGMA quick_check(10)"))) {
+                    if (sqliteCode(*e) == SqliteCorrupt || sqliteCode(*e) == SqliteNotADb)
+                        check->outcome = BackgroundCheck::Outcome::Damaged;
+                } else {
+                    QStringList problems;
+                    while (q.next())
+                        problems << q.value(0).toString();
+                    if (!q.lastError().isValid())
+                        check->outcome = problems == QStringList { QStringLiteral("ok") }
+                            ? BackgroundCheck::Outcome::Sound
+                            : BackgroundCheck::Outcome::Damaged;
+                    check->detail = problems.value(0);
+                }
+                q.finish();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        check->ended.store(true, std::memory_order_release);
+    });
+    return true;
+}
+
+bool QuoteJournal::preparingWrites() { return check_ && !check_->ended.load(std::memory_order_acquire); }
+
+void QuoteJournal::stopBackgroundCheck()
+{
+    if (!check_)
+        return;
+    check_->cancel.store(true);
+    if (check_->thread.joinable())
+        check_->thread.join();
+}
+
 bool QuoteJournal::checkBeforeFirstWrite(QSqlDatabase& db, QString* error)
 {
     if (checked_)
         return true;
+    if (check_) {
+        // The check begun early: its finding stands; one that could not be
+        // made (busy, cancelled) is made here instead.
+        if (check_->thread.joinable())
+            check_->thread.join();
+        const std::unique_ptr<BackgroundCheck> check = std::move(check_);
+        if (check->outcome == BackgroundCheck::Outcome::Sound) {
+            checked_ = true;
+            return true;
+        }
+        if (check->outcome == BackgroundCheck::Outcome::Damaged) {
+            stopAsDamaged(check->detail);
+            return false;
+        }
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (auto e = exec(q, QStringLiteral("PRAGMA quick_check(10)"))) {
@@ -468,8 +547,8 @@ bool QuoteJournal::write(const QString& what, const std::function<std::optional<
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     if (auto e = exec(db, QStringLiteral("BEGIN IMMEDIATE")))
         return report(fail(what, *e));
-    // Checked inside the transaction: no other copy writes between the check
-    // and this write.
+    // Checked inside the transaction, unless the check was begun early:
+    // no other copy writes between the check and this write.
     QString checkError;
     if (!checkBeforeFirstWrite(db, &checkError)) {
         exec(db, QStringLiteral("ROLLBACK"));

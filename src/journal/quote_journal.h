@@ -16,7 +16,8 @@
 // The file is opened when the journal is first asked anything, not when the
 // object is made: a start of the program that never uses the journal
 // creates and locks nothing. Before the first write of a run the file is
-// checked (PRAGMA quick_check); damage found then, or reported by SQLite at
+// checked (PRAGMA quick_check, on a thread of its own when
+// beginPreparingWrites asks for it early); damage found then, or reported by SQLite at
 // any time by any connection of the process, stops all writing to that file
 // until the program is restarted. A damaged journal's readable quotes can
 // be saved into a new file (saveRecoveredCopy), the damaged one left as it
@@ -34,6 +35,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -100,6 +102,8 @@ public:
     // commits to the file; -1 when the journal cannot be read.
     qint64 dataVersion() override;
     std::optional<QStringList> knownIdentities(QString* error) override;
+    bool beginPreparingWrites() override;
+    bool preparingWrites() override;
 
     // Every readable quote of the journal at source into a new journal at
     // target (which must not exist), row by row with their numbers, so that
@@ -124,6 +128,9 @@ private:
     // The first write of the run checks the file; false (and the journal
     // stopped) when it is damaged.
     bool checkBeforeFirstWrite(QSqlDatabase& db, QString* reason);
+    struct BackgroundCheck;
+    // Ends the background check, cancelled when it still runs.
+    void stopBackgroundCheck();
     void stopAsDamaged(const QString& detail);
     // Why a step failed: like failureReason, and a disk I/O error on a disk
     // that has no room left is said to be the full disk it is.
@@ -150,6 +157,7 @@ private:
     bool opened_ = false;
     bool checked_ = false;
     bool damaged_ = false;
+    std::unique_ptr<BackgroundCheck> check_;
 };
 
 } // namespace kvorlan

@@ -128,19 +128,6 @@ void boardKey(sqlite3_context* context, int argc, sqlite3_value** argv)
 }
 
 // Stops a statement (a long sort included) once cancel is set.
-int interruptWhenCancelled(void* cancel)
-{
-    return static_cast<const std::atomic<bool>*>(cancel)->load(std::memory_order_relaxed) ? 1 : 0;
-}
-
-sqlite3* nativeHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 // search: the buffer kvorlan_has_words makes each row's search text in; it
 // must outlive the connection's statements.
 bool registerFunctions(sqlite3* db, QString* search, const std::atomic<bool>* cancel)
@@ -155,8 +142,8 @@ bool registerFunctions(sqlite3* db, QString* search, const std::atomic<bool>* ca
             == SQLITE_OK
         && sqlite3_create_function_v2(db, "kvorlan_board_key", 5, flags, nullptr, boardKey, nullptr, nullptr, nullptr)
             == SQLITE_OK;
-    if (ok && cancel)
-        sqlite3_progress_handler(db, 1000, interruptWhenCancelled, const_cast<std::atomic<bool>*>(cancel));
+    if (ok)
+        interruptWhenCancelled(db, cancel);
     return ok;
 }
 
@@ -333,7 +320,7 @@ bool QuoteJournal::forEachRow(const Source& source, const QuoteQuery& query,
         db.setConnectOptions(options);
         if (!db.open()) {
             failedWith(db.lastError());
-        } else if (sqlite3* handle = nativeHandle(db); !handle || !registerFunctions(handle, &search, cancel)) {
+        } else if (sqlite3* handle = sqliteHandle(db); !handle || !registerFunctions(handle, &search, cancel)) {
             failed = true; // the driver is not SQLite's: nothing to say beyond "cannot be read"
         } else {
             // Stepped straight through SQLite: a row is made from its values

@@ -217,6 +217,7 @@ enum AddedMessage : int {
     MsgJournalServerPassword,
     MsgJournalServerNoRecovery,
     MsgJournalEstimatorFilter,
+    MsgJournalCheckingBeforeSave,
     AddedMessagesEnd
 };
 

@@ -49,6 +49,14 @@ JournalLink::JournalLink(JournalStore& journal, TForm1& main, TForm2& packing, T
 
 JournalLink::~JournalLink()
 {
+    // A save still waiting for the journal's check is made now: the
+    // estimator asked for it.
+    if (pending_) {
+        PendingSave save = std::move(*pending_);
+        pending_.reset();
+        QString error;
+        journal_.save(save.quote, &error);
+    }
     main_.setJournalActions({}, QString());
     delete window_;
     delete comparison_;
@@ -129,12 +137,16 @@ std::optional<Quote> JournalLink::quoteOfLastCalculation() const
 
 void JournalLink::saveLastCalculation()
 {
+    if (pending_)
+        return; // the last one still waits for the journal's check
     std::optional<Quote> quote = quoteOfLastCalculation();
     if (!quote)
         return;
     const QString notice = openJournal();
     if (!journal_.canSave())
         return;
+    // The file's check before the first write runs while the customer is typed.
+    const bool checking = journal_.beginPreparingWrites();
     if (lastCustomer_.isEmpty())
         lastCustomer_ = journal_.recentCustomers(1).value(0);
     const std::optional<CustomerNote> answer = prompt_ ? prompt_({ lastCustomer_, QString() }) : std::nullopt;
@@ -143,24 +155,52 @@ void JournalLink::saveLastCalculation()
     quote->customer = answer->customer;
     quote->note = answer->note;
     quote->estimator = currentEstimator();
+    if (!checking && !journal_.preparingWrites()) {
+        finishSave(std::move(*quote), notice);
+        return;
+    }
+    // The file's check before its first write (a fifth of a second in a
+    // journal of 100 000 quotes) may still run: the window goes on, and the
+    // quote is saved from the event loop once the check has ended.
+    pending_ = PendingSave { std::move(*quote), notice };
+    main_.setJournalActions({}, QString());
+    main_.showJournalNote(msg(MsgJournalCheckingBeforeSave));
+    if (!pendingTimer_) {
+        pendingTimer_ = new QTimer(this);
+        pendingTimer_->setInterval(10);
+        connect(pendingTimer_, &QTimer::timeout, this, [this] {
+            if (journal_.preparingWrites() || !pending_)
+                return;
+            pendingTimer_->stop();
+            PendingSave save = std::move(*pending_);
+            pending_.reset();
+            finishSave(std::move(save.quote), save.notice);
+        });
+    }
+    pendingTimer_->start();
+}
+
+void JournalLink::finishSave(Quote quote, const QString& notice)
+{
     QString error;
-    if (!journal_.save(*quote, &error)) {
+    const bool saved = journal_.save(quote, &error);
+    updateMainWindow();
+    if (!saved) {
         // A server that is away or slow: the calculator goes on, the
         // calculation stays to be saved again.
         if (journal_.lastFailureTransient())
             main_.showJournalNote(msg(MsgJournalServerKept).arg(error));
         else
             platform().showMessage(error, MessageKind::Error);
-        updateMainWindow();
         return;
     }
-    lastCustomer_ = quote->customer;
+    lastCustomer_ = quote.customer;
     main_.markCalculationSaved();
-    const QString saved = quote->customer.isEmpty() ? msg(MsgJournalSaved).arg(quote->id)
-                                                    : msg(MsgJournalSavedFor).arg(quote->id).arg(quote->customer);
-    main_.showJournalNote(notice.isEmpty() ? saved : notice + QStringLiteral(". ") + saved);
+    const QString said = quote.customer.isEmpty() ? msg(MsgJournalSaved).arg(quote.id)
+                                                  : msg(MsgJournalSavedFor).arg(quote.id).arg(quote.customer);
+    main_.showJournalNote(notice.isEmpty() ? said : notice + QStringLiteral(". ") + said);
     if (window_)
-        window_->addQuote(*quote);
+        window_->addQuote(quote);
 }
 
 void JournalLink::showJournal()

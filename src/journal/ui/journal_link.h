@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -49,6 +50,9 @@ public:
     void saveLastCalculation();
     void showJournal();
     void openQuote(const Quote& quote);
+    // A quote of "В журнал" waits for the journal's check before its first
+    // write; it is saved when the check ends, or when the link goes.
+    bool saving() const { return pending_.has_value(); }
 
     JournalWindow* journalWindow() const { return window_; }
     // What "КП…" in the journal window does with a quote that holds an offer.
@@ -61,6 +65,8 @@ private:
     // Opens the journal at its first use and tells what the opening found;
     // the notice of an opening that went well, else empty.
     QString openJournal();
+    // Saves the quote "В журнал" made, once the journal is ready for writes.
+    void finishSave(Quote quote, const QString& notice);
 
     JournalStore& journal_;
     TForm1& main_;
@@ -73,6 +79,13 @@ private:
     QPointer<JournalWindow> window_;
     QPointer<QuoteComparisonDialog> comparison_;
     std::function<void(const Quote&)> offerOpener_;
+    // A save that waits for the journal's check before its first write.
+    struct PendingSave {
+        Quote quote;
+        QString notice;
+    };
+    std::optional<PendingSave> pending_;
+    QTimer* pendingTimer_ = nullptr;
 };
 
 } // namespace kvorlan

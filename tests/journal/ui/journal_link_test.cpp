@@ -150,6 +150,17 @@ bool openAndCancelSaveDialog(QAbstractButton* button)
     return listed;
 }
 
+// "В журнал" clicked, and the save waited for: the journal's check before
+// its first write runs on a thread of its own and the save follows from the
+// event loop.
+void saveAndWait(TForm1& main, JournalLink& link)
+{
+    main.ui()->SaveQuoteButton->click();
+    for (int i = 0; i < 2000 && link.saving(); ++i)
+        QTest::qWait(5);
+    ASSERT_FALSE(link.saving()) << "the save still waits for the journal's check";
+}
+
 class JournalLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -219,7 +230,7 @@ TEST_F(JournalLinkTest, ASavedQuoteOpensAgainExactlyAsItWas)
     const QStringList before = windowTexts(main, packing);
     ASSERT_TRUE(main.ui()->SaveQuoteButton->isEnabled());
 
-    main.ui()->SaveQuoteButton->click();
+    saveAndWait(main, link);
     ASSERT_TRUE(offered);
     EXPECT_EQ(offered->customer, QString());
     EXPECT_FALSE(main.ui()->SaveQuoteButton->isEnabled()); // saved once
@@ -240,7 +251,7 @@ TEST_F(JournalLinkTest, ASavedQuoteOpensAgainExactlyAsItWas)
     // The next quote offers the last customer again.
     main.Button1Click();
     answer.reset();
-    main.ui()->SaveQuoteButton->click();
+    saveAndWait(main, link);
     EXPECT_EQ(offered->customer, QStringLiteral("ООО «Ромашка»"));
     EXPECT_TRUE(main.ui()->SaveQuoteButton->isEnabled()); // cancelled: not saved
 
@@ -266,7 +277,7 @@ TEST_F(JournalLinkTest, ASavedQuoteOpensAgainExactlyAsItWas)
 TEST_F(JournalLinkTest, WithTodaysPriceTheSavedAndTheNewTotalsStandSideBySide)
 {
     enterABox();
-    main.ui()->SaveQuoteButton->click();
+    saveAndWait(main, link);
     const QString oldTotal = main.ui()->Label47->text();
     ASSERT_TRUE(writeTextLines(QDir(fakePlatform().currentDir).filePath(QStringLiteral("prlist.txt")),
         { QStringLiteral("В Т21 41.20"), QStringLiteral("С Т21 44.00") }));
@@ -340,7 +351,7 @@ TEST(JournalLink, WithoutAUsableJournalTheCalculatorGoesOnAndSaysWhy)
     main.Button1Click();
     EXPECT_EQ(main.ui()->Label47->text(), QStringLiteral("178 640.00"));
     EXPECT_TRUE(fakePlatform().messages.isEmpty()); // the journal is not looked at before its first use
-    main.ui()->SaveQuoteButton->click();
+    saveAndWait(main, link);
     ASSERT_EQ(fakePlatform().messages.size(), 1);
     EXPECT_TRUE(fakePlatform().messages[0].contains(QDir::toNativeSeparators(path)));
     EXPECT_FALSE(main.ui()->SaveQuoteButton->isEnabled());
@@ -377,7 +388,7 @@ TEST(JournalLink, ASaveTheServerDidNotTakeStaysToBeSavedAgain)
             QSqlQuery hold(other);
             ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN")));
             ASSERT_TRUE(hold.exec(QStringLiteral("LOCK TABLE journal_revision IN ACCESS EXCLUSIVE MODE")));
-            main.ui()->SaveQuoteButton->click();
+            saveAndWait(main, link);
             EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
             // What to do comes first, so it shows however narrow the window; the reason follows.
             EXPECT_TRUE(main.ui()->JournalStatusLabel->text().startsWith(QStringLiteral("Расчет остался в окне")))
@@ -392,7 +403,7 @@ TEST(JournalLink, ASaveTheServerDidNotTakeStaysToBeSavedAgain)
         other.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("link-holder"));
-    main.ui()->SaveQuoteButton->click();
+    saveAndWait(main, link);
     EXPECT_TRUE(main.ui()->JournalStatusLabel->text().startsWith(QStringLiteral("Сохранено в журнал под №")))
         << main.ui()->JournalStatusLabel->text().toStdString();
     EXPECT_EQ(
@@ -410,9 +421,51 @@ TEST_F(JournalLinkTest, TheJournalIsOpenedWhenFirstUsed)
     EXPECT_FALSE(journal.isOpen());
     EXPECT_TRUE(main.ui()->SaveQuoteButton->isEnabled());
     EXPECT_TRUE(main.ui()->JournalButton->isEnabled());
-    main.ui()->SaveQuoteButton->click();
+    saveAndWait(main, link);
     EXPECT_TRUE(journal.isOpen());
     EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
+}
+
+// The file's check before the first write runs on a thread of its own: the
+// click returns at once, the window says what it waits for and takes no
+// second save; the quote is saved when the check ends, or when the link goes
+// before that.
+TEST_F(JournalLinkTest, TheFirstSaveWaitsForTheCheckOffTheWindowsThread)
+{
+    enterABox();
+    main.ui()->SaveQuoteButton->click();
+    ASSERT_TRUE(link.saving());
+    EXPECT_EQ(main.ui()->JournalStatusLabel->text(), QStringLiteral("Журнал проверяется перед первой записью…"));
+    EXPECT_FALSE(main.ui()->SaveQuoteButton->isEnabled());
+    link.saveLastCalculation(); // asked again while one waits: ignored
+    for (int i = 0; i < 2000 && link.saving(); ++i)
+        QTest::qWait(5);
+    ASSERT_FALSE(link.saving());
+    EXPECT_TRUE(main.ui()->JournalStatusLabel->text().startsWith(QStringLiteral("Сохранено в журнал под № 1")))
+        << main.ui()->JournalStatusLabel->text().toStdString();
+    EXPECT_TRUE(main.ui()->SaveQuoteButton->isEnabled());
+    // Later saves of the run need no check and are made at once.
+    main.ui()->SaveQuoteButton->click();
+    EXPECT_FALSE(link.saving());
+    EXPECT_TRUE(main.ui()->JournalStatusLabel->text().startsWith(QStringLiteral("Сохранено в журнал под № 2")));
+
+    // The next run's link goes (the program ends) while the check still runs.
+    {
+        QuoteJournal next(journalPath());
+        JournalLink nextLink(next, main, packing, nullptr);
+        nextLink.setCustomerPrompt([](const CustomerNote&) {
+            return CustomerNote { QStringLiteral("АО «Поздний»"), {} };
+        });
+        main.ui()->SaveQuoteButton->click();
+        ASSERT_TRUE(nextLink.saving());
+    }
+    QuoteJournal after(journalPath());
+    QString error;
+    const auto rows = QuoteJournal::readAllRows(after.source(), &error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    ASSERT_EQ(rows->size(), 3u);
+    EXPECT_EQ(rows->front().text(QuoteText::Customer), QStringLiteral("АО «Поздний»"));
     EXPECT_TRUE(fakePlatform().messages.isEmpty()) << fakePlatform().messages.join(u'\n').toStdString();
 }
 
@@ -438,7 +491,7 @@ TEST_F(JournalLinkTest, AnEmptyJournalFileMadeANewJournalIsSaidInTheNote)
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
     enterABox();
-    main.ui()->SaveQuoteButton->click();
+    saveAndWait(main, link);
     const QString note = main.ui()->JournalStatusLabel->toolTip().isEmpty() ? main.ui()->JournalStatusLabel->text()
                                                                             : main.ui()->JournalStatusLabel->toolTip();
     EXPECT_TRUE(note.contains(QStringLiteral("0 байт"))) << note.toStdString();
@@ -469,7 +522,7 @@ TEST_F(JournalLinkTest, ADamagedJournalOffersARecoveredCopy)
         f.write(b);
     }
     enterABox();
-    main.ui()->SaveQuoteButton->click();
+    saveAndWait(main, link);
     ASSERT_FALSE(fakePlatform().messages.isEmpty());
     EXPECT_TRUE(fakePlatform().messages.last().contains(QStringLiteral("повреждён")))
         << fakePlatform().messages.last().toStdString();
@@ -506,7 +559,7 @@ TEST_F(JournalLinkTest, SaveDialogsInTheJournalsFolderKeepItsLocks)
     setPlatform(&dialogs);
     const auto restore = qScopeGuard([] { setPlatform(&fakePlatform()); });
     enterABox();
-    main.ui()->SaveQuoteButton->click();
+    saveAndWait(main, link);
     const QString path = journalPath();
     const QStringList files { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") };
     const int held = locksHeldOn(files);
@@ -535,7 +588,7 @@ TEST_F(JournalLinkTest, SaveDialogsInTheJournalsFolderKeepItsLocks)
     ASSERT_EQ(other.exitCode, 0) << other.standardError.constData();
     const qint64 otherId = other.json[QStringLiteral("journalId")].toInteger();
     main.Button1Click();
-    main.ui()->SaveQuoteButton->click();
+    saveAndWait(main, link);
     EXPECT_EQ(locksHeldOn(files), held);
 
     QString error;
