@@ -5,6 +5,7 @@
 //
 // The 100 000-quote journal is made once in the temporary folder
 // (kvorlan-bench-journal-100k.sqlite, about 150 MB) and reused.
+#include "journal/journal_schema.h"
 #include "journal/quote_export.h"
 #include "journal/quote_journal.h"
 #include "journal/quote_query.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 using namespace kvorlan;
@@ -33,7 +35,7 @@ QuoteJournal& bigJournal()
         const QString path = bigJournalPath();
         auto* j = new QuoteJournal(path);
         QString error;
-        if (j->canRead() && j->newestRows(1, &error).size() == 1 && j->fileVersion() == 2) {
+        if (j->canRead() && j->newestRows(1, &error).size() == 1 && j->fileVersion() == journal::SchemaVersion) {
             auto rows = QuoteJournal::readAllRows(j->source(), &error);
             if (rows && rows->size() == size_t(Quotes))
                 return j;
@@ -183,6 +185,34 @@ BENCHMARK(BM_JournalFirstSaveWithCheck)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(5);
+
+// The same first save as "В журнал" makes it: the check begun on a thread
+// of its own while the customer is typed, then the save. Timed is only what
+// holds the window's thread: opening, beginning the check, and the save
+// once the check has ended.
+static void BM_JournalFirstSaveCheckedEarly(benchmark::State& state)
+{
+    bigJournal();
+    int n = 0;
+    for (auto _ : state) {
+        QuoteJournal journal(bigJournalPath());
+        journal.beginPreparingWrites();
+        state.PauseTiming();
+        while (journal.preparingWrites())
+            QThread::msleep(1);
+        state.ResumeTiming();
+        Quote q = test::sampleQuote(2 * Quotes + n++);
+        QString error;
+        if (!journal.save(q, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        state.PauseTiming();
+        journal.remove({ q.id }, nullptr, &error);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_JournalFirstSaveCheckedEarly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // All 100 000 quotes exported (on the window's export thread): argument 0
 // XLSX, 1 CSV. Counter: the file's size.

@@ -444,8 +444,9 @@ TEST_F(JournalLinkTest, TheFirstSaveWaitsForTheCheckOffTheWindowsThread)
     ASSERT_FALSE(link.saving());
     EXPECT_TRUE(main.ui()->JournalStatusLabel->text().startsWith(QStringLiteral("Сохранено в журнал под № 1")))
         << main.ui()->JournalStatusLabel->text().toStdString();
-    EXPECT_TRUE(main.ui()->SaveQuoteButton->isEnabled());
     // Later saves of the run need no check and are made at once.
+    main.Button1Click();
+    ASSERT_TRUE(main.ui()->SaveQuoteButton->isEnabled());
     main.ui()->SaveQuoteButton->click();
     EXPECT_FALSE(link.saving());
     EXPECT_TRUE(main.ui()->JournalStatusLabel->text().startsWith(QStringLiteral("Сохранено в журнал под № 2")));
@@ -457,6 +458,7 @@ TEST_F(JournalLinkTest, TheFirstSaveWaitsForTheCheckOffTheWindowsThread)
         nextLink.setCustomerPrompt([](const CustomerNote&) {
             return CustomerNote { QStringLiteral("АО «Поздний»"), {} };
         });
+        main.Button1Click();
         main.ui()->SaveQuoteButton->click();
         ASSERT_TRUE(nextLink.saving());
     }
