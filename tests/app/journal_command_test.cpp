@@ -5,6 +5,7 @@
 #include "support/fake_platform.h"
 #include "support/qt_printers.h"
 #include "support/run_calc.h"
+#include "support/sample_quotes.h"
 #include "support/small_disk.h"
 
 #include <QDate>
@@ -13,10 +14,16 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <random>
 
 namespace kvorlan {
 namespace {
@@ -274,6 +281,81 @@ TEST(JournalCommand, AnAnswerStandardOutputRefusesIsAFailure)
         EXPECT_TRUE(said.contains(QStringLiteral("standard output")) && said.contains(noSpace))
             << command.join(QLatin1Char(' ')).toStdString() << ": " << said.toStdString();
     }
+}
+
+// The command killed (SIGKILL) at any moment of an export or a copy: the
+// export's file is the old one or the whole new one, never a part; the copy
+// run again brings every quote over once.
+TEST(JournalCommand, KilledDuringAnExportOrACopyLeavesNothingHalfDone)
+{
+    constexpr int Quotes = 3000;
+    const QDir dir(test::fakePlatform().currentDir);
+    {
+        QuoteJournal journal(dir.filePath(QStringLiteral("journal.sqlite")));
+        std::vector<Quote> quotes;
+        for (int i = 0; i < Quotes; ++i)
+            quotes.push_back(test::sampleQuote(i));
+        QString error;
+        ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
+    }
+    const QString csv = dir.filePath(QStringLiteral("quotes.csv"));
+    const auto wholeExport = [&] {
+        const auto run = runCalc(args({ "journal", "export", "--csv" }) << csv);
+        EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+        QFile f(csv);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray whole = wholeExport();
+    ASSERT_EQ(whole.count('\n'), Quotes + 1);
+    const auto killAfter = [](QProcess& process, int ms) {
+        EXPECT_TRUE(process.waitForStarted(10000));
+        QThread::msleep(ms);
+        const bool running = process.state() == QProcess::Running;
+        if (running)
+            ::kill(pid_t(process.processId()), SIGKILL);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return running;
+    };
+
+    std::mt19937 rng(20261216);
+    const QByteArray old("the list sent last week\r\n");
+    int exportsKilled = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(writeFileAtomically(csv, old));
+        auto process = test::startCalc(args({ "journal", "export", "--csv" }) << csv);
+        exportsKilled += killAfter(*process, std::uniform_int_distribution<int>(0, 120)(rng)) ? 1 : 0;
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray now = f.readAll();
+        EXPECT_TRUE(now == old || now == whole) << now.size() << " bytes, a part of the export";
+    }
+
+    const QString target = dir.filePath(QStringLiteral("copy.sqlite"));
+    const QStringList copy = args({ "journal", "copy", "--from", "journal.sqlite", "--to" }) << target;
+    int copiesKilled = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto process = test::startCalc(copy);
+        copiesKilled += killAfter(*process, std::uniform_int_distribution<int>(50, 400)(rng)) ? 1 : 0;
+    }
+    const auto last = runCalc(copy);
+    EXPECT_EQ(last.exitCode, 0) << last.standardError.constData();
+    EXPECT_EQ(last.json.value(QStringLiteral("read")).toInt(), Quotes);
+    EXPECT_EQ(
+        last.json.value(QStringLiteral("copied")).toInt() + last.json.value(QStringLiteral("alreadyPresent")).toInt(),
+        Quotes);
+    QuoteJournal copied(target);
+    EXPECT_TRUE(copied.message().isEmpty()) << copied.message().toStdString();
+    QString error;
+    const auto rows = QuoteJournal::readAllRows(copied.source(), &error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    EXPECT_EQ(rows->size(), size_t(Quotes));
+    const std::optional<QStringList> identities = copied.knownIdentities(&error);
+    ASSERT_TRUE(identities) << error.toStdString();
+    EXPECT_EQ(QSet<QString>(identities->begin(), identities->end()).size(), Quotes);
+    std::cout << "[ figures  ] exports killed while running: " << exportsKilled << " of 6; copies: " << copiesKilled
+              << " of 3, the last run copied " << last.json.value(QStringLiteral("copied")).toInt() << "\n";
 }
 
 TEST(JournalCommand, UsageErrors)

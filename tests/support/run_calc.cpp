@@ -16,10 +16,10 @@ CalcRun runCalc(const QStringList& arguments, const QString& workingDirectory)
     return runCalc(arguments, CalcOptions { workingDirectory, QString(), {} });
 }
 
-CalcRun runCalc(const QStringList& arguments, const CalcOptions& options)
+namespace {
+
+void prepare(QProcess& process, const CalcOptions& options)
 {
-    CalcRun run;
-    QProcess process;
     process.setWorkingDirectory(
         options.workingDirectory.isEmpty() ? fakePlatform().currentDir : options.workingDirectory);
     if (!options.standardOutputFile.isEmpty())
@@ -31,12 +31,32 @@ CalcRun runCalc(const QStringList& arguments, const CalcOptions& options)
     for (const auto& [name, value] : options.environment)
         env.insert(name, value);
     process.setProcessEnvironment(env);
-    // KVORLAN_CALC_UNDER_TEST runs the same tests against another build (an
-    // earlier one, to see a test fail before its mend).
-    const QString program = qEnvironmentVariableIsEmpty("KVORLAN_CALC_UNDER_TEST")
-        ? QString::fromUtf8(KVORLAN_CALC)
-        : qEnvironmentVariable("KVORLAN_CALC_UNDER_TEST");
-    process.start(program, arguments);
+}
+
+// KVORLAN_CALC_UNDER_TEST runs the same tests against another build (an
+// earlier one, to see a test fail before its mend).
+QString program()
+{
+    return qEnvironmentVariableIsEmpty("KVORLAN_CALC_UNDER_TEST") ? QString::fromUtf8(KVORLAN_CALC)
+                                                                  : qEnvironmentVariable("KVORLAN_CALC_UNDER_TEST");
+}
+
+} // namespace
+
+std::unique_ptr<QProcess> startCalc(const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    prepare(*process, CalcOptions {});
+    process->start(program(), arguments);
+    return process;
+}
+
+CalcRun runCalc(const QStringList& arguments, const CalcOptions& options)
+{
+    CalcRun run;
+    QProcess process;
+    prepare(process, options);
+    process.start(program(), arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();

@@ -4,7 +4,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
+#include <memory>
 #include <utility>
+
+class QProcess;
 
 namespace kvorlan::test {
 
@@ -24,5 +27,9 @@ struct CalcOptions {
     QList<std::pair<QString, QString>> environment; // set on top of the test's own
 };
 CalcRun runCalc(const QStringList& arguments, const CalcOptions& options);
+
+// The command started and left running, in the fake platform's current
+// directory, for a test that stops it at a moment of its choosing.
+std::unique_ptr<QProcess> startCalc(const QStringList& arguments);
 
 } // namespace kvorlan::test
