@@ -186,7 +186,8 @@ TEST(ServerJournal, TheFirstSchemaGainsItsSearchTextAndSortKeys)
     QList<qint64> found;
     QString error;
     ASSERT_TRUE(JournalStore::forEachRow(
-        journal.source(), QuoteQuery { QuoteFilter { QStringLiteral("ёлка") }, QuoteColumn::Customer },
+        journal.source(),
+        QuoteQuery { QuoteFilter { QStringLiteral("ёлка"), std::nullopt, std::nullopt }, QuoteColumn::Customer },
         [&found](const QuoteListRow& row) {
             found << row.id;
             return true;
@@ -213,7 +214,8 @@ TEST(ServerJournal, PagesComeWithTheirCounts)
     ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
     const QString connection = QStringLiteral("pages-test");
     JournalStore::Page first, second;
-    const QuoteQuery query { QuoteFilter { QStringLiteral("ромашка") }, QuoteColumn::Date, Qt::AscendingOrder };
+    const QuoteQuery query { QuoteFilter { QStringLiteral("ромашка"), std::nullopt, std::nullopt }, QuoteColumn::Date,
+        Qt::AscendingOrder };
     ASSERT_TRUE(ServerJournal::readPage(connection, journal.source(), query, 0, 3, true, &first, &error))
         << error.toStdString();
     EXPECT_EQ(first.matched, 5);

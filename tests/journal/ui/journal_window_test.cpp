@@ -404,8 +404,9 @@ void scrollToTheEnd(JournalWindow& w)
         QSignalSpy loaded(&w, &JournalWindow::listLoaded);
         table->scrollToBottom();
         QCoreApplication::processEvents();
-        if (w.model().fetching())
+        if (w.model().fetching()) {
             ASSERT_TRUE(loaded.wait(10000));
+        }
     }
 }
 
