@@ -121,7 +121,8 @@ void waitForList(JournalWindow& w)
 } // namespace
 
 // From a new window's show() until its first screen of quotes is there: the
-// file's newest 200 read at once, the server's first page answered.
+// file's newest 200 read at once, the server's first page answered (over a
+// new connection: the server starts a process for it).
 static void BM_JournalStoresFirstScreen(benchmark::State& state)
 {
     STORE_OR_SKIP(state, store);
@@ -140,6 +141,30 @@ static void BM_JournalStoresFirstScreen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JournalStoresFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The same window shown again (the program keeps it between showings): the
+// server's reader keeps its connection, so only the question is asked again.
+static void BM_JournalStoresReopen(benchmark::State& state)
+{
+    STORE_OR_SKIP(state, store);
+    const bool server = store->searchesItself();
+    JournalWindow w(*store);
+    w.show();
+    waitForList(w);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        w.show();
+        if (server)
+            waitForList(w);
+        QCoreApplication::processEvents();
+        if (w.model().rowCount() == 0)
+            state.SkipWithError("no quotes on the first screen");
+    }
+}
+BENCHMARK(BM_JournalStoresReopen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 // One key ("а" after "ромашк") until the answer is on screen, in a window
 // whose list is in.

@@ -283,7 +283,9 @@ QString whereClause(const QuoteFilter& filter, QVariantList* values)
 // descending order is the ascending one turned round; no number sorts first.
 QString orderClause(const QuoteQuery& query)
 {
-    QStringList keys;
+    // Columns that may hold no number; the others are never NULL, and are
+    // left without NULLS so that the time and customer indexes serve the order.
+    QStringList keys, nullable;
     switch (query.sortColumn) {
     case QuoteColumn::Customer:
         keys << QStringLiteral("customer_key");
@@ -292,19 +294,19 @@ QString orderClause(const QuoteQuery& query)
         keys << QStringLiteral("kind");
         break;
     case QuoteColumn::Size:
-        keys << QStringLiteral("size_length") << QStringLiteral("size_width") << QStringLiteral("size_height");
+        nullable << QStringLiteral("size_length") << QStringLiteral("size_width") << QStringLiteral("size_height");
         break;
     case QuoteColumn::Board:
         keys << QStringLiteral("board_key");
         break;
     case QuoteColumn::Order:
-        keys << QStringLiteral("order_quantity");
+        nullable << QStringLiteral("order_quantity");
         break;
     case QuoteColumn::ItemPrice:
-        keys << QStringLiteral("item_price");
+        nullable << QStringLiteral("item_price");
         break;
     case QuoteColumn::OrderTotal:
-        keys << QStringLiteral("order_total");
+        nullable << QStringLiteral("order_total");
         break;
     case QuoteColumn::Estimator:
         keys << QStringLiteral("estimator_key");
@@ -313,12 +315,14 @@ QString orderClause(const QuoteQuery& query)
     case QuoteColumn::Count:
         break;
     }
+    const bool ascending = query.sortOrder == Qt::AscendingOrder;
+    QStringList order;
+    for (const QString& key : nullable)
+        order << key + (ascending ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST"));
     keys << QStringLiteral("created_ms") << QStringLiteral("id");
-    const QString direction = query.sortOrder == Qt::AscendingOrder ? QStringLiteral(" ASC NULLS FIRST")
-                                                                    : QStringLiteral(" DESC NULLS LAST");
-    for (QString& key : keys)
-        key += direction;
-    return QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    for (const QString& key : keys)
+        order << key + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    return QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
 
 } // namespace
