@@ -96,6 +96,11 @@ JournalStore* storeOf(int which, QString* why)
                 return nullptr;
             }
         }
+        // What autovacuum does a little after such a load: counting is slow
+        // on a table whose pages were never visited since they were written.
+        if (which == 1)
+            test::runInServerDatabase(
+                QStringLiteral("kvorlan_bench_100k"), QStringLiteral("VACUUM ANALYZE quotes"), &error);
     }
     return store.get();
 }

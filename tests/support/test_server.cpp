@@ -74,6 +74,11 @@ QString keptServerDatabase(const QString& name, QString* error)
     return serverDatabaseAddress(name);
 }
 
+bool runInServerDatabase(const QString& name, const QString& sql, QString* error)
+{
+    return runOn(name, sql, nullptr, error);
+}
+
 TestDatabase::TestDatabase()
 {
     if (testServerAddress().isEmpty()) {
