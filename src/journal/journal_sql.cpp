@@ -90,6 +90,10 @@ std::optional<QSqlError> insertQuote(QSqlDatabase& db, Quote& quote, Dialect dia
         t(QuoteText::OrderTotal), t(QuoteText::Address), t(QuoteText::City), t(QuoteText::ChartNumber),
         t(QuoteText::Estimator), sizeValue(row.length), sizeValue(row.width), sizeValue(row.height),
         numberValue(row.order), numberValue(row.itemPrice), numberValue(row.orderTotal), quote.uid };
+    if (dialect == Dialect::Postgres) {
+        columns += QStringLiteral(", ") + serverDerivedColumns();
+        values += serverDerivedValues(row);
+    }
     if (quote.id > 0) {
         columns.prepend(QStringLiteral("id, "));
         values.prepend(quote.id);
@@ -113,6 +117,29 @@ std::optional<QSqlError> insertQuote(QSqlDatabase& db, Quote& quote, Dialect dia
         return e;
     quote.id = newId;
     return std::nullopt;
+}
+
+QString serverDerivedColumns()
+{
+    return QStringLiteral("search_text, customer_key, board_key, estimator_key, estimator_fold");
+}
+
+QByteArray sortKeyBytes(const QString& key)
+{
+    QByteArray bytes(key.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t u = key[i].unicode();
+        bytes[2 * i] = char(u >> 8);
+        bytes[2 * i + 1] = char(u & 0xff);
+    }
+    return bytes;
+}
+
+QVariantList serverDerivedValues(const QuoteListRow& row)
+{
+    const QString estimator = row.text(QuoteText::Estimator);
+    return { row.searchText(), sortKeyBytes(quoteSortKey(row.text(QuoteText::Customer))),
+        sortKeyBytes(quoteSortKey(row.boardText())), sortKeyBytes(quoteSortKey(estimator)), estimator.toCaseFolded() };
 }
 
 QString listColumns()

@@ -56,6 +56,15 @@ enum class Dialect { Sqlite, Postgres };
 // valid.
 std::optional<QSqlError> insertQuote(QSqlDatabase& db, Quote& quote, Dialect dialect = Dialect::Sqlite);
 
+// What the server keeps beside a quote's texts so that it finds and orders
+// quotes exactly as the in-memory list does: the search text, the sort keys
+// of the customer, the board and the estimator (big-endian UTF-16, so that
+// bytes compare as the list compares its keys) and the estimator's name
+// case-folded. Columns in the order of serverDerivedValues().
+QString serverDerivedColumns();
+QVariantList serverDerivedValues(const QuoteListRow& row);
+QByteArray sortKeyBytes(const QString& key);
+
 // A new quote identity (a random UUID, lower case, no braces).
 QString newQuoteIdentity();
 

@@ -50,6 +50,14 @@ public:
         QString message; // the outcome, naming both files
     };
 
+    // A part of a query's answer, as a store that searches itself hands it
+    // over: the rows from an offset on, and the counts when they were asked.
+    struct Page {
+        std::vector<QuoteListRow> rows;
+        qint64 matched = -1; // quotes the filter finds
+        qint64 total = -1; // quotes in the store
+    };
+
     virtual ~JournalStore() = default;
 
     // The file, or the server's address without any password: what messages name.
@@ -105,6 +113,9 @@ public:
     // typed at a prompt, kept in memory; the store is opened again at its
     // next use.
     virtual bool needsPassword() { return false; }
+    // Whether the list is best searched and ordered by the store itself, a
+    // page at a time (ListPageReader), rather than read whole into memory.
+    virtual bool searchesItself() const { return false; }
     virtual void setPassword(const QString&) { }
 
     // Every quote's list row, newest first, through a connection of the

@@ -40,9 +40,12 @@ enum Column {
     Address,
     City,
     Chart,
+    // Who saved the quote: last, so that readers of the columns before it
+    // find them where they were.
+    Estimator,
     ColumnCount
 };
-static_assert(MsgExportColumnChart - MsgExportColumnNumber + 1 == ColumnCount, "a header message for every column");
+static_assert(MsgExportColumnChart - MsgExportColumnNumber + 1 == Estimator, "a header message for every column");
 
 ExportCell text(const QString& t)
 {
@@ -359,7 +362,7 @@ bool writeXlsx(const QString& path, const QuoteRowSource& source, const QStringL
     lxw_format* amount = workbook_add_format(wb.book);
     format_set_num_format(amount, "#,##0.00");
 
-    static const double widths[ColumnCount] = { 7, 16, 28, 28, 12, 9, 9, 9, 8, 7, 18, 14, 10, 12, 15, 32, 14, 12 };
+    static const double widths[ColumnCount] = { 7, 16, 28, 28, 12, 9, 9, 9, 8, 7, 18, 14, 10, 12, 15, 32, 14, 12, 16 };
     for (int c = 0; c < ColumnCount; ++c) {
         lxw_format* f = nullptr;
         if (c == Order)
@@ -469,6 +472,7 @@ QStringList exportHeaders()
     QStringList headers;
     for (int m = MsgExportColumnNumber; m <= MsgExportColumnChart; ++m)
         headers << msg(m);
+    headers << msg(MsgJournalColumnEstimator);
     return headers;
 }
 
@@ -502,6 +506,7 @@ std::vector<ExportCell> exportCells(const QuoteListRow& row, const QStringList& 
     cells[Address] = text(t(QuoteText::Address));
     cells[City] = text(t(QuoteText::City));
     cells[Chart] = text(t(QuoteText::ChartNumber));
+    cells[Estimator] = text(t(QuoteText::Estimator));
     return cells;
 }
 

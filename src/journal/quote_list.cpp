@@ -418,6 +418,44 @@ bool QuoteList::before(QuoteColumn column, quint32 a, quint32 b) const
     return false;
 }
 
+QuoteList QuoteList::served(std::vector<QuoteListRow> rows, const QuoteFilter& filter, QuoteColumn column,
+    Qt::SortOrder order, qsizetype matched, qsizetype total)
+{
+    QuoteList list;
+    list.served_ = true;
+    list.filter_ = filter;
+    list.sortColumn_ = column;
+    list.sortOrder_ = order;
+    list.rows_ = std::move(rows);
+    list.removed_.assign(list.rows_.size(), false);
+    list.offset_ = qsizetype(list.rows_.size());
+    list.matched_ = std::max(matched, list.offset_);
+    list.liveCount_ = std::max(total, list.matched_);
+    list.apply();
+    return list;
+}
+
+qsizetype QuoteList::append(std::vector<QuoteListRow> rows)
+{
+    offset_ += qsizetype(rows.size());
+    QSet<qint64> known;
+    for (const QuoteListRow& r : rows_)
+        known.insert(r.id);
+    qsizetype added = 0;
+    for (QuoteListRow& r : rows) {
+        if (known.contains(r.id))
+            continue;
+        known.insert(r.id);
+        rows_.push_back(std::move(r));
+        removed_.push_back(false);
+        ++added;
+    }
+    // Another estimator may have saved meanwhile.
+    matched_ = std::max(matched_, qsizetype(rows_.size()));
+    apply();
+    return added;
+}
+
 void QuoteList::setFilter(const QuoteFilter& filter)
 {
     filter_ = filter;
@@ -434,6 +472,13 @@ void QuoteList::setSort(QuoteColumn column, Qt::SortOrder order)
 void QuoteList::apply()
 {
     const size_t n = rows_.size();
+    if (served_) {
+        shown_.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (!removed_[i])
+                shown_.push_back(quint32(i));
+        return;
+    }
     const auto [fromMs, toMs] = quoteFilterSpan(filter_);
 
     const QStringList words = filterWords(filter_.text);
@@ -495,6 +540,32 @@ bool QuoteList::contains(qint64 id) const
 
 void QuoteList::add(QuoteListRow row)
 {
+    if (served_) {
+        ++liveCount_;
+        if (!quoteMatches(row, filter_))
+            return;
+        const bool more = hasMore();
+        ++matched_;
+        rows_.push_back(std::move(row));
+        removed_.push_back(false);
+        // Its place among the rows the store ordered; past the last of them
+        // while the store has more, it comes with a later page.
+        const quint32 added = quint32(rows_.size() - 1);
+        const bool ascending = sortOrder_ == Qt::AscendingOrder;
+        quint32 at = 0;
+        while (at < added && !(ascending ? before(sortColumn_, added, at) : before(sortColumn_, at, added)))
+            ++at;
+        if (at == added && more) {
+            rows_.pop_back();
+            removed_.pop_back();
+            return;
+        }
+        std::rotate(rows_.begin() + at, rows_.end() - 1, rows_.end());
+        std::rotate(removed_.begin() + at, removed_.end() - 1, removed_.end());
+        ++offset_;
+        apply();
+        return;
+    }
     rows_.push_back(std::move(row));
     removed_.push_back(false);
     const quint32 added = quint32(rows_.size() - 1);
@@ -516,6 +587,9 @@ void QuoteList::setRemoved(const QList<qint64>& ids, bool removed)
         if (removed_[i] != removed && set.contains(rows_[i].id)) {
             removed_[i] = removed;
             liveCount_ += removed ? -1 : 1;
+            // Gone from the store's answer too, or back in it.
+            matched_ += removed ? -1 : 1;
+            offset_ += removed ? -1 : 1;
         }
     matchValid_ = false;
     apply();

@@ -176,6 +176,23 @@ public:
     // true the build stops early and the list is left empty.
     explicit QuoteList(std::vector<QuoteListRow> rows, const std::atomic<bool>* cancel = nullptr);
 
+    // A part of a store's answer to a query (a server searches and orders
+    // itself): rows already found and ordered, shown as they come. matched
+    // and total are the store's counts. Setting the filter or the sort of
+    // such a list only records them: the store is asked again.
+    static QuoteList served(std::vector<QuoteListRow> rows, const QuoteFilter& filter, QuoteColumn column,
+        Qt::SortOrder order, qsizetype matched, qsizetype total);
+    bool isServed() const { return served_; }
+    // The next rows of the same answer; those already in the list are left out.
+    // Returns how many were added.
+    qsizetype append(std::vector<QuoteListRow> rows);
+    // Quotes the filter finds, whether or not all are in the list yet.
+    qsizetype matchedCount() const { return served_ ? matched_ : size(); }
+    // Whether the store found more than the list holds, and where in its
+    // answer the next rows start.
+    bool hasMore() const { return served_ && size() < matched_; }
+    qsizetype nextOffset() const { return offset_; }
+
     // Rows shown: those matching the filter, in the sort order (newest first
     // at the start). Both setters re-apply in one pass over the rows.
     void setFilter(const QuoteFilter& filter);
@@ -215,6 +232,9 @@ private:
     QuoteFilter filter_;
     QuoteColumn sortColumn_ = QuoteColumn::Date;
     Qt::SortOrder sortOrder_ = Qt::DescendingOrder;
+    bool served_ = false;
+    qsizetype matched_ = 0;
+    qsizetype offset_ = 0;
 };
 
 } // namespace kvorlan

@@ -57,12 +57,33 @@ const char* const kCreate[] = {
     " order_quantity double precision,"
     " item_price double precision,"
     " order_total double precision,"
-    " uid text NOT NULL UNIQUE)",
+    " uid text NOT NULL UNIQUE,"
+    // What the list searches and sorts on, made by the program as it saves
+    // (serverDerivedValues): the server then finds and orders exactly as the list.
+    " search_text text NOT NULL DEFAULT '',"
+    " customer_key bytea NOT NULL DEFAULT '',"
+    " board_key bytea NOT NULL DEFAULT '',"
+    " estimator_key bytea NOT NULL DEFAULT '',"
+    " estimator_fold text NOT NULL DEFAULT '')",
     "CREATE INDEX quotes_by_time ON quotes (created_ms, id)",
     "CREATE INDEX quotes_by_estimator ON quotes (estimator)",
+    "CREATE INDEX quotes_by_customer ON quotes (customer_key, created_ms, id)",
     "CREATE TABLE quote_documents ("
     " id bigint PRIMARY KEY REFERENCES quotes (id) ON DELETE CASCADE,"
     " document bytea NOT NULL)",
+};
+
+// Schema 1 had no search text or sort keys: they are added and made from
+// each quote's texts.
+const char* const kMigrateFrom1[] = {
+    "ALTER TABLE quotes ADD COLUMN search_text text NOT NULL DEFAULT '',"
+    " ADD COLUMN customer_key bytea NOT NULL DEFAULT '',"
+    " ADD COLUMN board_key bytea NOT NULL DEFAULT '',"
+    " ADD COLUMN estimator_key bytea NOT NULL DEFAULT '',"
+    " ADD COLUMN estimator_fold text NOT NULL DEFAULT ''",
+    "CREATE INDEX quotes_by_customer ON quotes (customer_key, created_ms, id)",
+    "DROP INDEX IF EXISTS quotes_customer_trgm",
+    "DROP INDEX IF EXISTS quotes_note_trgm",
 };
 
 // A statement with no values: sent as it stands, since the server prepares
@@ -72,6 +93,51 @@ std::optional<QSqlError> plain(QSqlDatabase& db, const QString& sql)
     QSqlQuery query(db);
     if (!query.exec(sql))
         return query.lastError();
+    return std::nullopt;
+}
+
+// Search by any part of a quote's texts uses a trigram index when the
+// server has the extension and lets this user create it.
+void addTrigramIndex(QSqlDatabase& db)
+{
+    plain(db, QStringLiteral("SAVEPOINT trigram"));
+    if (plain(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"))
+        || plain(db, QStringLiteral("CREATE INDEX quotes_search_trgm ON quotes USING gin (search_text gin_trgm_ops)")))
+        plain(db, QStringLiteral("ROLLBACK TO SAVEPOINT trigram"));
+    else
+        plain(db, QStringLiteral("RELEASE SAVEPOINT trigram"));
+}
+
+// Inside the caller's transaction: schema 1 to the current one, every
+// quote's search text and sort keys made as a save makes them.
+std::optional<QSqlError> migrateFrom1(QSqlDatabase& db)
+{
+    for (const char* sql : kMigrateFrom1)
+        if (auto e = plain(db, QString::fromLatin1(sql)))
+            return e;
+    std::vector<QuoteListRow> rows;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (auto e = exec(q, QStringLiteral("SELECT %1 FROM quotes").arg(listColumns())))
+            return e;
+        while (q.next())
+            rows.push_back(rowFromQuery(q));
+    }
+    QSqlQuery update(db);
+    if (!update.prepare(
+            QStringLiteral("UPDATE quotes SET (%1) = (?, ?, ?, ?, ?) WHERE id = ?").arg(serverDerivedColumns())))
+        return update.lastError();
+    for (const QuoteListRow& row : rows) {
+        for (const QVariant& v : serverDerivedValues(row))
+            update.addBindValue(v);
+        update.addBindValue(row.id);
+        if (!update.exec())
+            return update.lastError();
+    }
+    addTrigramIndex(db);
+    if (auto e = exec(db, QStringLiteral("UPDATE schema_version SET version = ?"), { ServerJournal::SchemaVersion }))
+        return e;
     return std::nullopt;
 }
 
@@ -172,6 +238,91 @@ QString likePattern(const QString& word)
     w.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     w.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return QLatin1Char('%') + w + QLatin1Char('%');
+}
+
+// " WHERE ..." for the filter (empty when it has none), its values appended
+// in order. The search text and the folded estimator are the program's
+// own (serverDerivedValues), so a plain LIKE finds what the list finds.
+QString whereClause(const QuoteFilter& filter, QVariantList* values)
+{
+    const QuoteQueryTerms terms = quoteQueryTerms(filter);
+    QStringList where;
+    if (terms.hasFrom) {
+        where << QStringLiteral("created_ms >= ?");
+        *values << terms.fromMs;
+    }
+    if (terms.hasTo) {
+        where << QStringLiteral("created_ms < ?");
+        *values << terms.toMs;
+    }
+    const QString estimator = filter.estimator.trimmed();
+    if (!estimator.isEmpty()) {
+        where << QStringLiteral("estimator_fold LIKE ? ESCAPE '\\'");
+        *values << likePattern(estimator.toCaseFolded());
+    }
+    static const char* const dimensions[] = { "size_length", "size_width", "size_height" };
+    for (const QuoteSearchWord& w : terms.sizeWords) {
+        // A roll has no dimensions, a sheet two (a quote of no kind with no
+        // height is a sheet), a box three.
+        where << (w.dimensionsNeeded() >= 3
+                ? QStringLiteral("kind NOT IN (0, 1) AND (size_height IS NULL OR size_height <> 0)")
+                : QStringLiteral("kind <> 1"));
+        for (int i = 0; i < w.count; ++i) {
+            where << QStringLiteral("%1 = ?").arg(QLatin1String(dimensions[i]));
+            *values << qint64(w.dims[size_t(i)]);
+        }
+    }
+    for (const QString& word : terms.textWords) {
+        where << QStringLiteral("search_text LIKE ? ESCAPE '\\'");
+        *values << likePattern(word);
+    }
+    return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+// " ORDER BY ..." as the list orders: ties in time order, then by number; a
+// descending order is the ascending one turned round; no number sorts first.
+QString orderClause(const QuoteQuery& query)
+{
+    // Columns that may hold no number; the others are never NULL, and are
+    // left without NULLS so that the time and customer indexes serve the order.
+    QStringList keys, nullable;
+    switch (query.sortColumn) {
+    case QuoteColumn::Customer:
+        keys << QStringLiteral("customer_key");
+        break;
+    case QuoteColumn::Kind:
+        keys << QStringLiteral("kind");
+        break;
+    case QuoteColumn::Size:
+        nullable << QStringLiteral("size_length") << QStringLiteral("size_width") << QStringLiteral("size_height");
+        break;
+    case QuoteColumn::Board:
+        keys << QStringLiteral("board_key");
+        break;
+    case QuoteColumn::Order:
+        nullable << QStringLiteral("order_quantity");
+        break;
+    case QuoteColumn::ItemPrice:
+        nullable << QStringLiteral("item_price");
+        break;
+    case QuoteColumn::OrderTotal:
+        nullable << QStringLiteral("order_total");
+        break;
+    case QuoteColumn::Estimator:
+        keys << QStringLiteral("estimator_key");
+        break;
+    case QuoteColumn::Date:
+    case QuoteColumn::Count:
+        break;
+    }
+    const bool ascending = query.sortOrder == Qt::AscendingOrder;
+    QStringList order;
+    for (const QString& key : nullable)
+        order << key + (ascending ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST"));
+    keys << QStringLiteral("created_ms") << QStringLiteral("id");
+    for (const QString& key : keys)
+        order << key + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    return QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -322,16 +473,7 @@ void ServerJournal::open()
             failed(*e);
             return;
         }
-        // Search by any part of customer and note uses trigram indexes when
-        // the server has the extension and lets this user create it.
-        plain(db, QStringLiteral("SAVEPOINT trigram"));
-        if (plain(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"))
-            || plain(
-                db, QStringLiteral("CREATE INDEX quotes_customer_trgm ON quotes USING gin (customer gin_trgm_ops)"))
-            || plain(db, QStringLiteral("CREATE INDEX quotes_note_trgm ON quotes USING gin (note gin_trgm_ops)")))
-            plain(db, QStringLiteral("ROLLBACK TO SAVEPOINT trigram"));
-        else
-            plain(db, QStringLiteral("RELEASE SAVEPOINT trigram"));
+        addTrigramIndex(db);
         version_ = SchemaVersion;
     } else if (!tables.contains(QStringLiteral("schema_version")) || !tables.contains(QStringLiteral("quotes"))) {
         plain(db, QStringLiteral("ROLLBACK"));
@@ -344,6 +486,13 @@ void ServerJournal::open()
         }
         version_ = q.next() ? q.value(0).toInt() : 0;
         q.finish();
+        if (version_ == 1) {
+            if (auto e = migrateFrom1(db)) {
+                failed(*e);
+                return;
+            }
+            version_ = SchemaVersion;
+        }
     }
     if (auto e = plain(db, QStringLiteral("COMMIT"))) {
         failed(*e);
@@ -352,7 +501,7 @@ void ServerJournal::open()
     {
         QSqlQuery t(db);
         trigram_
-            = !exec(t, QStringLiteral("SELECT 1 FROM pg_indexes WHERE indexname = 'quotes_customer_trgm'")) && t.next();
+            = !exec(t, QStringLiteral("SELECT 1 FROM pg_indexes WHERE indexname = 'quotes_search_trgm'")) && t.next();
     }
     if (version_ > SchemaVersion) {
         access_ = Access::ReadOnly;
@@ -577,42 +726,14 @@ bool ServerJournal::forEachRow(const Source& source, const QuoteQuery& query,
             reasonText = reason(e);
         } else {
             QSqlDatabase db = QSqlDatabase::database(name, false);
-            // The server narrows the rows; each is then matched exactly as the
-            // list matches it (sizes against the dimensions).
-            QStringList where { QStringLiteral("TRUE") };
             QVariantList values;
-            const QuoteFilter& f = query.filter;
-            if (f.from) {
-                where << QStringLiteral("created_ms >= ?");
-                values << QDateTime(*f.from, QTime(0, 0)).toMSecsSinceEpoch();
-            }
-            if (f.to) {
-                where << QStringLiteral("created_ms < ?");
-                values << QDateTime(f.to->addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
-            }
-            if (!f.estimator.trimmed().isEmpty()) {
-                where << QStringLiteral("estimator ILIKE ? ESCAPE '\\'");
-                values << likePattern(f.estimator.trimmed());
-            }
-            for (const QString& w : filterWords(f.text)) {
-                // A word of digits may be part of the size text, which is not a column.
-                if (isSizeWord(w) || std::all_of(w.begin(), w.end(), [](QChar c) { return c.isDigit(); }))
-                    continue;
-                QStringList any;
-                for (const char* column : { "customer", "note", "address", "city", "chart_number" }) {
-                    any << QStringLiteral("%1 ILIKE ? ESCAPE '\\'").arg(QLatin1String(column));
-                    values << likePattern(w);
-                }
-                where << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-            }
+            const QString sql = QStringLiteral("SELECT %1 FROM quotes").arg(listColumns())
+                + whereClause(query.filter, &values) + orderClause(query);
             // The query goes before the connection closes.
-            std::optional<QSqlQuery> query(std::in_place, db);
-            QSqlQuery& q = *query;
+            std::optional<QSqlQuery> statement(std::in_place, db);
+            QSqlQuery& q = *statement;
             q.setForwardOnly(true);
-            if (auto qe = exec(q,
-                    QStringLiteral("SELECT %1 FROM quotes WHERE %2 ORDER BY created_ms DESC, id DESC")
-                        .arg(listColumns(), where.join(QStringLiteral(" AND "))),
-                    values)) {
+            if (auto qe = exec(q, sql, values)) {
                 reasonText = reason(*qe);
             } else {
                 qint64 n = 0;
@@ -621,14 +742,13 @@ bool ServerJournal::forEachRow(const Source& source, const QuoteQuery& query,
                         stopped = true;
                         break;
                     }
-                    const QuoteListRow row = rowFromQuery(q);
-                    if (quoteMatches(row, f) && !sink(row))
+                    if (!sink(rowFromQuery(q)))
                         break;
                 }
                 if (q.lastError().isValid())
                     reasonText = reason(q.lastError());
             }
-            query.reset();
+            statement.reset();
             db.close();
         }
     }
@@ -637,6 +757,69 @@ bool ServerJournal::forEachRow(const Source& source, const QuoteQuery& query,
         *error
             = msg(MsgJournalFile).arg(source.path, msg(MsgJournalListUnreadable) + QStringLiteral(": ") + reasonText);
     return reasonText.isEmpty() && !stopped;
+}
+
+bool ServerJournal::readPage(const QString& connection, const Source& source, const QuoteQuery& query, qint64 offset,
+    int limit, bool counted, Page* page, QString* error)
+{
+    QString why;
+    {
+        QSqlError e;
+        if (!QSqlDatabase::database(connection, false).isOpen() && !openConnection(connection, source, &e))
+            why = reason(e);
+    }
+    if (why.isEmpty()) {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        QVariantList values;
+        const QString where = whereClause(query.filter, &values);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        // Each statement in turn until one fails.
+        const auto run = [&](const QString& sql, const QVariantList& bound) {
+            if (auto qe = exec(q, sql, bound)) {
+                why = reason(*qe);
+                return false;
+            }
+            return true;
+        };
+        const auto count = [&](const QString& sql, const QVariantList& bound, qint64* n) {
+            if (!run(sql, bound))
+                return false;
+            *n = q.next() ? q.value(0).toLongLong() : 0;
+            q.finish();
+            return true;
+        };
+        bool ok = !counted
+            || (count(QStringLiteral("SELECT count(*) FROM quotes") + where, values, &page->matched)
+                && count(QStringLiteral("SELECT count(*) FROM quotes"), {}, &page->total));
+        QVariantList bound = values;
+        bound << qint64(std::max(limit, 0)) << std::max<qint64>(offset, 0);
+        ok = ok
+            && run(QStringLiteral("SELECT %1 FROM quotes").arg(listColumns()) + where + orderClause(query)
+                    + QStringLiteral(" LIMIT ? OFFSET ?"),
+                bound);
+        while (ok && q.next())
+            page->rows.push_back(rowFromQuery(q));
+        if (ok && q.lastError().isValid())
+            why = reason(q.lastError());
+    }
+    if (why.isEmpty())
+        return true;
+    closeConnection(connection);
+    if (error)
+        *error = msg(MsgJournalFile).arg(source.path, msg(MsgJournalListUnreadable) + QStringLiteral(": ") + why);
+    return false;
+}
+
+void ServerJournal::closeConnection(const QString& connection)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    if (QSqlDatabase::contains(connection))
+        QSqlDatabase::removeDatabase(connection);
 }
 
 std::optional<std::vector<QuoteListRow>> ServerJournal::readAllRows(

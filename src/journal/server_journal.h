@@ -30,7 +30,7 @@ namespace kvorlan {
 class ServerJournal : public JournalStore {
 public:
     static QString driverName() { return QStringLiteral("QPSQL"); }
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
     static constexpr int ConnectTimeoutS = 2;
     static constexpr int StatementTimeoutMs = 3000;
     static constexpr int LockTimeoutMs = 2000;
@@ -60,6 +60,8 @@ public:
     bool needsPassword() override { return opened().needsPassword_; }
     void setPassword(const QString& password) override;
 
+    bool searchesItself() const override { return true; }
+
     // Whether search has the trigram index (pg_trgm) or reads every row.
     bool hasTrigramIndex() { return opened().trigram_; }
 
@@ -68,6 +70,15 @@ public:
     static bool forEachRow(const Source& source, const QuoteQuery& query,
         const std::function<bool(const QuoteListRow&)>& sink, QString* error,
         const std::atomic<bool>* cancel = nullptr);
+
+    // One page of the query's answer (at most limit rows from offset on),
+    // with the counts when counted, through the named connection of the
+    // calling thread, opened when it is not. On failure the connection is
+    // closed, so that the next page connects again.
+    static bool readPage(const QString& connection, const Source& source, const QuoteQuery& query, qint64 offset,
+        int limit, bool counted, Page* page, QString* error);
+    // Ends a connection readPage opened.
+    static void closeConnection(const QString& connection);
 
     // How a failure on the server is told: the common cases in Russian.
     enum class Failure { None, Unreachable, Timeout, Login, Other };

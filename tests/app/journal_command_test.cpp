@@ -104,6 +104,14 @@ TEST(JournalCommand, ExportWritesTheFilteredQuotes)
     const QByteArray text = csv.readAll();
     EXPECT_EQ(text.count("\r\n"), 3);
     EXPECT_TRUE(text.contains("\"Ромашка; склад\"")) << text.constData();
+    // Who saved each quote is the last column.
+    const QList<QByteArray> lines = text.split('\n');
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(";Сметчик\r").toUtf8())) << lines[0].constData();
+    const QList<QJsonObject> listed = jsonLines(runCalc(args({ "journal", "list" })).standardOutput);
+    ASSERT_FALSE(listed.isEmpty());
+    const QByteArray estimator = listed[0][QStringLiteral("estimator")].toString().toUtf8();
+    ASSERT_FALSE(estimator.isEmpty());
+    EXPECT_TRUE(lines[1].endsWith(";" + estimator + "\r")) << lines[1].constData();
 }
 
 // Each line of the list is what Qt's JSON writer makes of the quote's row,

@@ -47,6 +47,7 @@ std::vector<QuoteListRow> sampleRows()
     box.inputs.chartNumber = QStringLiteral("ТК-17");
     box.results.boxTotal = QStringLiteral("12.76");
     box.results.orderTotal = QStringLiteral("178 640.00");
+    box.estimator = QStringLiteral("Петрова Е.");
     rows.push_back(quoteListRow(box));
     Quote sheet = box;
     sheet.id = 18;
@@ -57,6 +58,7 @@ std::vector<QuoteListRow> sampleRows()
     sheet.inputs.height = QStringLiteral("0");
     sheet.results.boxTotal = QStringLiteral("2.36");
     sheet.results.orderTotal = QStringLiteral("1200 000.00");
+    sheet.estimator.clear();
     rows.push_back(quoteListRow(sheet));
     Quote roll = box;
     roll.id = 19;
@@ -223,6 +225,13 @@ TEST(QuoteExport, CsvOpensInARussianLocaleSpreadsheetAndReadsBack)
     EXPECT_EQ(roll[5].toString(), QString());
     EXPECT_EQ(roll[11].toString(), QStringLiteral("125 гр, 50 м"));
     EXPECT_EQ(roll[12].toString(), QStringLiteral("много"));
+    // Who saved the quote comes last, after the chart number.
+    EXPECT_EQ(header.size(), 19);
+    EXPECT_EQ(header[17], QStringLiteral("№ техкарты"));
+    EXPECT_EQ(header[18], QStringLiteral("Сметчик"));
+    EXPECT_EQ(box[18].toString(), QStringLiteral("Петрова Е."));
+    EXPECT_EQ(sheet[18].toString(), QString());
+    EXPECT_EQ(roll[18].toString(), QStringLiteral("Петрова Е."));
 }
 
 TEST(QuoteExport, XlsxHasNumberCellsAFrozenHeaderAndCyrillicIntact)
@@ -242,14 +251,14 @@ TEST(QuoteExport, XlsxHasNumberCellsAFrozenHeaderAndCyrillicIntact)
                        "c.value.isoformat()]\n"
                        "          for c in row] for row in ws.iter_rows()]\n"
                        "print(json.dumps({'title': ws.title, 'freeze': ws.freeze_panes, 'filter': ws.auto_filter.ref,\n"
-                       "  'widths': [ws.column_dimensions[chr(65 + i)].width for i in range(18)],\n"
+                       "  'widths': [ws.column_dimensions[chr(65 + i)].width for i in range(19)],\n"
                        "  'headerHeight': ws.row_dimensions[1].height,\n"
                        "  'dates': ws['B2'].number_format, 'cells': cells}))\n"),
         path)
                                  .object();
     EXPECT_EQ(book[QStringLiteral("title")].toString(), QStringLiteral("Журнал"));
     EXPECT_EQ(book[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
-    EXPECT_EQ(book[QStringLiteral("filter")].toString(), QStringLiteral("A1:R4"));
+    EXPECT_EQ(book[QStringLiteral("filter")].toString(), QStringLiteral("A1:S4"));
     EXPECT_EQ(book[QStringLiteral("dates")].toString(), QStringLiteral("dd.mm.yyyy hh:mm"));
     // Two lines of header: "Длина, мм" wraps in its column.
     EXPECT_GE(book[QStringLiteral("headerHeight")].toDouble(), 30.0);
@@ -260,8 +269,12 @@ TEST(QuoteExport, XlsxHasNumberCellsAFrozenHeaderAndCyrillicIntact)
     const auto cell = [&cells](int row, int column) { return cells[row].toArray()[column].toArray(); };
     const auto isNumber
         = [](const QJsonArray& c) { return c[0] == QStringLiteral("int") || c[0] == QStringLiteral("float"); };
-    for (int c = 0; c < 18; ++c)
+    ASSERT_EQ(exportHeaders().size(), 19);
+    for (int c = 0; c < 19; ++c)
         EXPECT_EQ(cell(0, c)[1].toString(), exportHeaders()[c]);
+    EXPECT_EQ(cell(0, 18)[1].toString(), QStringLiteral("Сметчик"));
+    EXPECT_EQ(cell(1, 18)[1].toString(), QStringLiteral("Петрова Е."));
+    EXPECT_EQ(cell(2, 18)[0].toString(), QStringLiteral("NoneType"));
     EXPECT_EQ(cell(1, 1)[0].toString(), QStringLiteral("datetime"));
     EXPECT_EQ(cell(1, 1)[1].toString(), QStringLiteral("2024-03-05T09:15:00"));
     EXPECT_EQ(cell(1, 2)[1].toString(), kAwkwardCustomer);

@@ -5,8 +5,10 @@
 
 #include "journal/quote_export.h"
 #include "journal/quote_journal.h"
+#include "journal/server_journal.h"
 #include "support/fake_platform.h"
 #include "support/qt_printers.h"
+#include "support/test_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,13 +60,25 @@ QDateTime at(int day, int hour, int minute = 0, int ms = 0)
     return QDateTime(QDate(2024, 3, day), QTime(hour, minute).addMSecs(ms));
 }
 
-class QuoteQueryTest : public ::testing::Test {
+// The quotes below in a file journal, or on the test server.
+class QuoteQueryFixture : public ::testing::Test {
 protected:
+    explicit QuoteQueryFixture(bool onServer)
+        : onServer_(onServer)
+    {
+    }
+
     void SetUp() override
     {
         path = QDir(fakePlatform().currentDir).filePath(QStringLiteral("query.sqlite"));
         QFile::remove(path);
-        journal = std::make_unique<QuoteJournal>(path);
+        if (onServer_) {
+            database = std::make_unique<test::TestDatabase>();
+            ASSERT_TRUE(database->ok()) << database->error().toStdString();
+            journal = std::make_unique<ServerJournal>(database->address());
+        } else {
+            journal = std::make_unique<QuoteJournal>(path);
+        }
         // Cyrillic in both cases, ё, sizes that share numbers, a sheet, a roll,
         // a quote of no kind, times on both sides of midnight, equal times,
         // texts holding LIKE's wildcards and a quote.
@@ -89,9 +103,13 @@ protected:
                 QStringLiteral("150"), {}, {}, QStringLiteral("№ 5"), QStringLiteral("1"), QStringLiteral("1.00"), 1,
                 0 },
         };
+        // Names in both cases and with ё, one left empty.
+        const char* const estimators[] = { "Петрова Е.", "ПЕТРОВ", "Ёжиков", "", "ежиков", "Петрова Е.", "Ivanov" };
         std::vector<Quote> quotes;
-        for (const Fields& f : fields)
+        for (const Fields& f : fields) {
             quotes.push_back(quoteOf(f));
+            quotes.back().estimator = QString::fromUtf8(estimators[quotes.size() - 1]);
+        }
         QString error;
         ASSERT_TRUE(journal->insert(quotes, &error)) << error.toStdString();
         source = journal->source();
@@ -101,7 +119,7 @@ protected:
     {
         QList<qint64> ids;
         QString e;
-        EXPECT_TRUE(QuoteJournal::forEachRow(
+        EXPECT_TRUE(JournalStore::forEachRow(
             source, query,
             [&ids](const QuoteListRow& row) {
                 ids << row.id;
@@ -117,7 +135,7 @@ protected:
     QList<qint64> listed(const QuoteQuery& query)
     {
         QString error;
-        auto rows = QuoteJournal::readAllRows(source, &error);
+        auto rows = JournalStore::readAllRows(source, &error);
         EXPECT_TRUE(rows) << error.toStdString();
         QuoteList list(rows ? std::move(*rows) : std::vector<QuoteListRow> {});
         list.setFilter(query.filter);
@@ -129,11 +147,36 @@ protected:
     }
 
     QString path;
-    std::unique_ptr<QuoteJournal> journal;
-    QuoteJournal::Source source;
+    std::unique_ptr<test::TestDatabase> database;
+    std::unique_ptr<JournalStore> journal;
+    JournalStore::Source source;
+
+private:
+    bool onServer_;
 };
 
-TEST_F(QuoteQueryTest, FindsWhatTheListFindsForEveryFilter)
+// The file's own behaviour (its cancel, its damage, its streamed export).
+class QuoteQueryTest : public QuoteQueryFixture {
+protected:
+    QuoteQueryTest()
+        : QuoteQueryFixture(false)
+    {
+    }
+};
+
+// What both stores must answer alike: false the file, true the server.
+class QuoteQueryStoreTest : public QuoteQueryFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    QuoteQueryStoreTest()
+        : QuoteQueryFixture(GetParam())
+    {
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, QuoteQueryStoreTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Server" : "File"; });
+
+TEST_P(QuoteQueryStoreTest, FindsWhatTheListFindsForEveryFilter)
 {
     const std::tuple<const char*, std::optional<QDate>, std::optional<QDate>, QList<qint64>> cases[] = {
         { "", std::nullopt, std::nullopt, { 7, 6, 5, 4, 3, 2, 1 } },
@@ -174,9 +217,23 @@ TEST_F(QuoteQueryTest, FindsWhatTheListFindsForEveryFilter)
         EXPECT_EQ(listed(query), ids) << what; // the list's own meaning, spelt out
         EXPECT_EQ(queried(query), ids) << what;
     }
+    // The estimator's name in any letter case; ё and е are two letters here.
+    const std::pair<const char*, QList<qint64>> byEstimator[] = {
+        { "петров", { 6, 2, 1 } },
+        { " Петрова Е. ", { 6, 1 } },
+        { "ёжик", { 3 } },
+        { "ЕЖИК", { 5 } },
+        { "%", {} },
+    };
+    for (const auto& [name, ids] : byEstimator) {
+        QuoteQuery query;
+        query.filter.estimator = QString::fromUtf8(name);
+        EXPECT_EQ(listed(query), ids) << name;
+        EXPECT_EQ(queried(query), ids) << name;
+    }
 }
 
-TEST_F(QuoteQueryTest, OrdersAsTheListOrdersEveryColumnBothWays)
+TEST_P(QuoteQueryStoreTest, OrdersAsTheListOrdersEveryColumnBothWays)
 {
     for (const char* text : { "", "300x200", "ромашк" }) {
         for (int c = 0; c < QuoteColumnCount; ++c) {
@@ -190,11 +247,11 @@ TEST_F(QuoteQueryTest, OrdersAsTheListOrdersEveryColumnBothWays)
     }
 }
 
-TEST_F(QuoteQueryTest, RowsComeWholeAndTheSinkCanStop)
+TEST_P(QuoteQueryStoreTest, RowsComeWholeAndTheSinkCanStop)
 {
     QList<QuoteListRow> rows;
     QString error = QStringLiteral("stale");
-    EXPECT_TRUE(QuoteJournal::forEachRow(
+    EXPECT_TRUE(JournalStore::forEachRow(
         source, QuoteQuery {},
         [&rows](const QuoteListRow& row) {
             rows << row;

@@ -157,6 +157,79 @@ TEST(ServerJournal, ANewDatabaseGetsTheTablesAndALaterSchemaIsOnlyRead)
     EXPECT_TRUE(error.contains(QStringLiteral("99"))) << error.toStdString();
 }
 
+// A journal of the first schema (no search text or sort keys) gains them
+// from its quotes' texts when it is opened, and is searched alike.
+TEST(ServerJournal, TheFirstSchemaGainsItsSearchTextAndSortKeys)
+{
+    TestDatabase db;
+    REQUIRE_SERVER(db);
+    std::vector<Quote> quotes;
+    for (int i = 0; i < 12; ++i)
+        quotes.push_back(test::sampleQuote(i));
+    quotes[3].customer = QStringLiteral("ООО «ЁЛКА»");
+    {
+        ServerJournal journal(db.address());
+        QString error;
+        ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
+    }
+    for (const char* sql : { "DROP INDEX IF EXISTS quotes_search_trgm", "DROP INDEX quotes_by_customer",
+             "ALTER TABLE quotes DROP COLUMN search_text, DROP COLUMN customer_key, DROP COLUMN board_key, "
+             "DROP COLUMN estimator_key, DROP COLUMN estimator_fold",
+             "UPDATE schema_version SET version = 1" })
+        ASSERT_TRUE(db.run(QString::fromUtf8(sql))) << sql << db.error().toStdString();
+    ServerJournal journal(db.address());
+    ASSERT_TRUE(journal.canSave()) << journal.message().toStdString();
+    EXPECT_EQ(journal.fileVersion(), ServerJournal::SchemaVersion);
+    EXPECT_TRUE(journal.hasTrigramIndex());
+    EXPECT_EQ(db.column(QStringLiteral("SELECT version FROM schema_version")),
+        QStringList { QString::number(ServerJournal::SchemaVersion) });
+    QList<qint64> found;
+    QString error;
+    ASSERT_TRUE(JournalStore::forEachRow(
+        journal.source(),
+        QuoteQuery { QuoteFilter { QStringLiteral("ёлка"), std::nullopt, std::nullopt }, QuoteColumn::Customer },
+        [&found](const QuoteListRow& row) {
+            found << row.id;
+            return true;
+        },
+        &error))
+        << error.toStdString();
+    EXPECT_EQ(found, QList<qint64> { quotes[3].id });
+    EXPECT_EQ(db.column(QStringLiteral("SELECT count(*) FROM quotes WHERE search_text = ''")),
+        QStringList { QStringLiteral("0") });
+}
+
+// A page of the server's answer, from an offset on, with its counts when asked.
+TEST(ServerJournal, PagesComeWithTheirCounts)
+{
+    TestDatabase db;
+    REQUIRE_SERVER(db);
+    ServerJournal journal(db.address());
+    std::vector<Quote> quotes;
+    for (int i = 0; i < 25; ++i) {
+        quotes.push_back(test::sampleQuote(i));
+        quotes.back().customer = i % 5 == 0 ? QStringLiteral("Ромашка") : QStringLiteral("Вектор");
+    }
+    QString error;
+    ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
+    const QString connection = QStringLiteral("pages-test");
+    JournalStore::Page first, second;
+    const QuoteQuery query { QuoteFilter { QStringLiteral("ромашка"), std::nullopt, std::nullopt }, QuoteColumn::Date,
+        Qt::AscendingOrder };
+    ASSERT_TRUE(ServerJournal::readPage(connection, journal.source(), query, 0, 3, true, &first, &error))
+        << error.toStdString();
+    EXPECT_EQ(first.matched, 5);
+    EXPECT_EQ(first.total, 25);
+    ASSERT_TRUE(ServerJournal::readPage(connection, journal.source(), query, 3, 3, false, &second, &error));
+    EXPECT_EQ(second.matched, -1);
+    QList<qint64> ids;
+    for (const auto* page : { &first, &second })
+        for (const QuoteListRow& r : page->rows)
+            ids << r.id;
+    EXPECT_EQ(ids, (QList<qint64> { quotes[0].id, quotes[5].id, quotes[10].id, quotes[15].id, quotes[20].id }));
+    ServerJournal::closeConnection(connection);
+}
+
 TEST(ServerJournal, FourWritersOf500QuotesEachLoseNone)
 {
     TestDatabase db;

@@ -56,6 +56,29 @@ QString serverDatabaseAddress(const QString& database)
     return url.toString();
 }
 
+QString keptServerDatabase(const QString& name, QString* error)
+{
+    if (testServerAddress().isEmpty()) {
+        *error = QStringLiteral("KVORLAN_TEST_PG is not set: start the test server with "
+                                "scripts/pg-test-server.sh start DIR and source DIR/env");
+        return {};
+    }
+    qputenv("PGPASSWORD", testServerPassword().toUtf8());
+    QStringList found;
+    if (!runOn(QStringLiteral("postgres"),
+            QStringLiteral("SELECT datname FROM pg_database WHERE datname = '%1'").arg(name), &found, error))
+        return {};
+    if (found.isEmpty()
+        && !runOn(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(name), nullptr, error))
+        return {};
+    return serverDatabaseAddress(name);
+}
+
+bool runInServerDatabase(const QString& name, const QString& sql, QString* error)
+{
+    return runOn(name, sql, nullptr, error);
+}
+
 TestDatabase::TestDatabase()
 {
     if (testServerAddress().isEmpty()) {

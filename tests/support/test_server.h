@@ -36,6 +36,13 @@ private:
     QString address_, name_, error_;
 };
 
+// A database of that name on the test server, made when it is not there yet
+// and kept (for data that takes long to make, as the benchmarks' journal);
+// its address, or empty with error set. The password is put into PGPASSWORD.
+QString keptServerDatabase(const QString& name, QString* error);
+// One statement in such a database as the server's owner (VACUUM included).
+bool runInServerDatabase(const QString& name, const QString& sql, QString* error);
+
 // The address of a database on the server with the given user and database name.
 QString serverDatabaseAddress(const QString& database);
 

@@ -95,6 +95,8 @@ JournalWindow::JournalWindow(JournalStore& journal, QWidget* parent)
     connect(
         ui_->QuoteTable->selectionModel(), &QItemSelectionModel::currentChanged, this, &JournalWindow::updateActions);
     connect(&model_, &QAbstractItemModel::modelReset, this, &JournalWindow::updateActions);
+    connect(&model_, &QuoteListModel::moreRequested, this, &JournalWindow::requestMorePages);
+    connect(&model_, &QuoteListModel::sortRequested, this, &JournalWindow::queryStore);
     connect(ui_->OpenButton, &QPushButton::clicked, this, &JournalWindow::openCurrent);
     connect(ui_->DuplicateButton, &QPushButton::clicked, this, &JournalWindow::duplicateCurrent);
     connect(ui_->OfferButton, &QPushButton::clicked, this, &JournalWindow::offerCurrent);
@@ -111,6 +113,7 @@ JournalWindow::JournalWindow(JournalStore& journal, QWidget* parent)
 
 JournalWindow::~JournalWindow()
 {
+    pages_.reset();
     cancelExport();
     if (exporter_)
         exporter_->wait();
@@ -134,6 +137,13 @@ void JournalWindow::reload()
         complete_ = true;
         showStatus(journal_.message());
         updateCount();
+        return;
+    }
+    if (journal_.searchesItself()) {
+        if (!journal_.message().isEmpty())
+            showStatus(journal_.message());
+        dataVersion_ = journal_.dataVersion();
+        queryStore();
         return;
     }
     QString error;
@@ -214,13 +224,13 @@ void JournalWindow::listArrived(int generation, std::shared_ptr<QuoteList> list,
 void JournalWindow::addQuote(const Quote& quote)
 {
     QuoteListRow row = quoteListRow(quote);
-    if (!complete_)
+    if (!complete_ && !journal_.searchesItself())
         addedWhileLoading_.push_back(row);
     keepingSelection([&] { model_.add(std::move(row)); });
     updateCount();
 }
 
-void JournalWindow::applyFilter()
+QuoteFilter JournalWindow::currentFilter() const
 {
     QuoteFilter filter;
     filter.text = ui_->SearchEdit->text();
@@ -229,8 +239,87 @@ void JournalWindow::applyFilter()
         filter.from = ui_->FromDate->date();
     if (ui_->ToCheck->isChecked())
         filter.to = ui_->ToDate->date();
+    return filter;
+}
+
+void JournalWindow::applyFilter()
+{
+    if (journal_.searchesItself()) {
+        if (isVisible())
+            queryStore();
+        return;
+    }
+    const QuoteFilter filter = currentFilter();
     keepingSelection([&] { model_.setFilter(filter); });
     updateCount();
+}
+
+void JournalWindow::queryStore()
+{
+    if (!journal_.searchesItself() || !journal_.canRead())
+        return;
+    if (!pages_) {
+        // The reader's answers come back to this thread; those of a query a
+        // newer one replaced are dropped there by their generation.
+        pages_ = std::make_unique<ListPageReader>(
+            journal_.source(), [this](int generation, std::optional<JournalStore::Page> page, const QString& error) {
+                std::shared_ptr<JournalStore::Page> shared;
+                if (page)
+                    shared = std::make_shared<JournalStore::Page>(std::move(*page));
+                QMetaObject::invokeMethod(
+                    this, [this, generation, shared, error] { pageArrived(generation, shared, error); },
+                    Qt::QueuedConnection);
+            });
+    }
+    const QuoteQuery query { currentFilter(), model_.list().sortColumn(), model_.list().sortOrder() };
+    complete_ = false;
+    model_.setFetching(false);
+    pages_->request(++pageGeneration_, query, 0, PageRows, true);
+    updateCount();
+}
+
+void JournalWindow::requestMorePages()
+{
+    if (!pages_ || !complete_ || !model_.list().isServed()) {
+        model_.setFetching(false);
+        return;
+    }
+    const QuoteList& list = model_.list();
+    pages_->request(pageGeneration_, QuoteQuery { list.filter(), list.sortColumn(), list.sortOrder() },
+        list.nextOffset(), PageRows, false);
+}
+
+void JournalWindow::pageArrived(int generation, const std::shared_ptr<JournalStore::Page>& page, const QString& error)
+{
+    if (generation != pageGeneration_)
+        return;
+    if (!page) {
+        complete_ = true;
+        model_.setFetching(false);
+        pageError_ = error;
+        showStatus(error);
+        updateCount();
+        return;
+    }
+    if (page->matched >= 0) {
+        // The first page of a new query: it takes the list's place.
+        complete_ = true;
+        const QuoteFilter filter = currentFilter();
+        const QuoteColumn column = model_.list().sortColumn();
+        const Qt::SortOrder order = model_.list().sortOrder();
+        keepingSelection([&] {
+            model_.setList(QuoteList::served(
+                std::move(page->rows), filter, column, order, qsizetype(page->matched), qsizetype(page->total)));
+        });
+        // A note of a page that failed before goes once the server answers.
+        if (!pageError_.isEmpty() && ui_->StatusLabel->text() == pageError_)
+            showStatus(journal_.message());
+        pageError_.clear();
+    } else {
+        model_.appendPage(std::move(page->rows));
+    }
+    updateCount();
+    emit listLoaded();
 }
 
 // ---- selection --------------------------------------------------------------
@@ -389,7 +478,15 @@ void JournalWindow::exportList(ExportFormat format)
     if (exporter_)
         return;
     std::vector<QuoteListRow> rows;
-    if (ui_->SelectedOnlyCheck->isChecked()) {
+    // A list the store searched holds only the pages scrolled through: the
+    // export asks the store for every quote the query finds.
+    const bool wholeQuery = model_.list().isServed() && !ui_->SelectedOnlyCheck->isChecked();
+    if (wholeQuery) {
+        if (model_.list().matchedCount() == 0) {
+            showStatus(msg(MsgJournalNothingToExport));
+            return;
+        }
+    } else if (ui_->SelectedOnlyCheck->isChecked()) {
         QModelIndexList selected = ui_->QuoteTable->selectionModel()->selectedRows();
         std::sort(selected.begin(), selected.end(),
             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
@@ -399,7 +496,7 @@ void JournalWindow::exportList(ExportFormat format)
         for (qsizetype i = 0; i < model_.list().size(); ++i)
             rows.push_back(model_.list().row(i));
     }
-    if (rows.empty()) {
+    if (rows.empty() && !wholeQuery) {
         showStatus(msg(MsgJournalNothingToExport));
         return;
     }
@@ -419,28 +516,43 @@ void JournalWindow::exportList(ExportFormat format)
     kindNames << msg(2);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     exportCancel_ = cancel;
-    ui_->ExportProgress->setRange(0, int(rows.size()));
     ui_->ExportProgress->setValue(0);
     ui_->ExportProgress->show();
     ui_->CancelExportButton->show();
     const QString path = *name;
-    const qsizetype total = qsizetype(rows.size());
-    exporter_.reset(QThread::create([this, rows = std::move(rows), path, kindNames, cancel, format, total] {
-        std::vector<const QuoteListRow*> pointers;
-        for (const QuoteListRow& r : rows)
-            pointers.push_back(&r);
-        QString error;
-        const bool written
-            = exportQuotes(format, path, pointers, kindNames, &error, cancel.get(), [this](qsizetype done) {
-                  QMetaObject::invokeMethod(
-                      this, [this, done] { ui_->ExportProgress->setValue(int(done)); }, Qt::QueuedConnection);
-              });
-        const QString text
-            = written ? msg(MsgJournalExported).arg(count(total), QDir::toNativeSeparators(path)) : error;
-        const bool cancelled = !written && cancel->load();
-        QMetaObject::invokeMethod(
-            this, [this, written, text, cancelled] { exportDone(written, text, cancelled); }, Qt::QueuedConnection);
-    }));
+    const qsizetype shown = wholeQuery ? model_.list().matchedCount() : qsizetype(rows.size());
+    ui_->ExportProgress->setRange(0, int(shown));
+    const QuoteList& list = model_.list();
+    const QuoteQuery query { list.filter(), list.sortColumn(), list.sortOrder() };
+    const JournalStore::Source source = journal_.source();
+    exporter_.reset(QThread::create(
+        [this, rows = std::move(rows), path, kindNames, cancel, format, shown, wholeQuery, query, source] {
+            const auto progress = [this](qsizetype done) {
+                QMetaObject::invokeMethod(
+                    this, [this, done] { ui_->ExportProgress->setValue(int(done)); }, Qt::QueuedConnection);
+            };
+            QString error;
+            qint64 total = shown;
+            bool written = false;
+            if (wholeQuery) {
+                written = exportQuotes(
+                    format, path,
+                    [&](const QuoteRowSink& sink, QString* why) {
+                        return JournalStore::forEachRow(source, query, sink, why, cancel.get());
+                    },
+                    kindNames, &error, cancel.get(), progress, &total);
+            } else {
+                std::vector<const QuoteListRow*> pointers;
+                for (const QuoteListRow& r : rows)
+                    pointers.push_back(&r);
+                written = exportQuotes(format, path, pointers, kindNames, &error, cancel.get(), progress);
+            }
+            const QString text
+                = written ? msg(MsgJournalExported).arg(count(total), QDir::toNativeSeparators(path)) : error;
+            const bool cancelled = !written && cancel->load();
+            QMetaObject::invokeMethod(
+                this, [this, written, text, cancelled] { exportDone(written, text, cancelled); }, Qt::QueuedConnection);
+        }));
     exporter_->start();
     updateActions();
 }
@@ -533,7 +645,7 @@ void JournalWindow::updateActions()
 
 void JournalWindow::updateCount()
 {
-    const qsizetype shown = model_.list().size();
+    const qsizetype shown = model_.list().matchedCount();
     if (!complete_)
         ui_->CountLabel->setText(msg(MsgJournalReading).arg(count(shown)));
     else if (shown == model_.list().totalCount())

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "journal/journal_store.h"
+#include "journal/list_page_reader.h"
 #include "journal/quote_export.h"
 #include "journal/ui/quote_list_model.h"
 #include "journal/ui/quote_prompt_dialog.h"
@@ -36,6 +37,9 @@ class JournalWindow : public QDialog {
 public:
     // Rows read at once when the window opens, before the whole list.
     static constexpr int FirstScreenRows = 200;
+    // Rows of a page of a store that searches itself (the server): the
+    // first screens, and one more each time the list is scrolled to its end.
+    static constexpr int PageRows = 300;
 
     // journal must outlive the window.
     explicit JournalWindow(JournalStore& journal, QWidget* parent = nullptr);
@@ -90,6 +94,12 @@ private:
     void stopLoader();
     void listArrived(int generation, std::shared_ptr<QuoteList> list, const QString& error);
     void applyFilter();
+    QuoteFilter currentFilter() const;
+    // A store that searches itself is asked for the first page of the
+    // current query, or for the next page of it, off the window's thread.
+    void queryStore();
+    void requestMorePages();
+    void pageArrived(int generation, const std::shared_ptr<JournalStore::Page>& page, const QString& error);
     QList<qint64> selectedIds() const;
     qint64 currentId() const;
     void select(const QList<qint64>& ids, qint64 current);
@@ -120,6 +130,9 @@ private:
     QString lastExportName_;
     QPushButton* recoverButton_ = nullptr; // shown while the journal is damaged
     QLineEdit* estimatorEdit_ = nullptr;
+    std::unique_ptr<ListPageReader> pages_;
+    int pageGeneration_ = 0;
+    QString pageError_; // the note of the last page that could not be read
     std::unique_ptr<QThread> recoverer_;
     std::shared_ptr<std::atomic<bool>> recoveryCancel_;
 };

@@ -29,8 +29,11 @@ void QuoteListModel::setList(QuoteList list)
     const QuoteColumn column = list_.sortColumn();
     const Qt::SortOrder order = list_.sortOrder();
     list_ = std::move(list);
-    list_.setSort(column, order);
-    list_.setFilter(filter);
+    // The store's answer comes with its own filter and order.
+    if (!list_.isServed()) {
+        list_.setSort(column, order);
+        list_.setFilter(filter);
+    }
     endResetModel();
 }
 
@@ -129,6 +132,36 @@ void QuoteListModel::sort(int column, Qt::SortOrder order)
     beginResetModel();
     list_.setSort(QuoteColumn(column), order);
     endResetModel();
+    if (list_.isServed())
+        emit sortRequested();
+}
+
+bool QuoteListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && list_.hasMore() && !fetching_;
+}
+
+void QuoteListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    fetching_ = true;
+    emit moreRequested();
+}
+
+void QuoteListModel::appendPage(std::vector<QuoteListRow> rows)
+{
+    fetching_ = false;
+    // The new rows go after those shown (a list the store ordered keeps its order).
+    QuoteList grown = list_;
+    const qsizetype before = list_.size();
+    grown.append(std::move(rows));
+    const qsizetype after = grown.size();
+    if (after > before)
+        beginInsertRows(QModelIndex(), int(before), int(after - 1));
+    list_ = std::move(grown);
+    if (after > before)
+        endInsertRows();
 }
 
 } // namespace kvorlan

@@ -28,11 +28,28 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // A list the store searched itself grows a page at a time as the view
+    // scrolls: fetchMore asks for the next page (moreRequested), and
+    // appendPage brings it.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    void appendPage(std::vector<QuoteListRow> rows);
+    // A page was asked for and has not come yet.
+    bool fetching() const { return fetching_; }
+    void setFetching(bool fetching) { fetching_ = fetching; }
+
     // The quote of a shown row.
     qint64 idAt(int row) const { return list_.row(row).id; }
 
+signals:
+    // The next page of a list the store searched is wanted.
+    void moreRequested();
+    // Such a list is wanted in another order: the store is asked again.
+    void sortRequested();
+
 private:
     QuoteList list_;
+    bool fetching_ = false;
 };
 
 // Texts of the columns.

@@ -19,10 +19,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace kvorlan {
@@ -358,15 +360,161 @@ TEST(JournalWindow, OnAServerEachQuoteShowsItsEstimatorWhoCanBeFilteredOn)
     auto* estimator = w.findChild<QLineEdit*>(QStringLiteral("EstimatorEdit"));
     ASSERT_NE(estimator, nullptr);
     type(estimator, QStringLiteral("петров"));
+    waitForList(w); // the server searches
     ASSERT_EQ(table->model()->rowCount(), 30);
     for (int r = 0; r < 30; ++r)
         EXPECT_EQ(cell(w, r, QuoteColumn::Estimator), estimators[1]) << r;
     estimator->clear();
+    waitForList(w);
     EXPECT_EQ(table->model()->rowCount(), 90);
     selectRows(w, { 1 });
     EXPECT_EQ(w.ui()->CountLabel->text(), QStringLiteral("Расчетов: 90"));
     QCoreApplication::processEvents(); // the count's label takes its new width
     test::keepScreenshot(w.grab(), "journal_window_postgresql.png");
+}
+
+// The quotes of the server's journal as the in-memory list shows them.
+QList<qint64> listedIds(JournalStore& journal, const QuoteFilter& filter, QuoteColumn column, Qt::SortOrder order)
+{
+    QString error;
+    auto rows = JournalStore::readAllRows(journal.source(), &error);
+    EXPECT_TRUE(rows) << error.toStdString();
+    QuoteList list(rows ? std::move(*rows) : std::vector<QuoteListRow> {});
+    list.setFilter(filter);
+    list.setSort(column, order);
+    QList<qint64> ids;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        ids << list.row(i).id;
+    return ids;
+}
+
+QList<qint64> shownIds(JournalWindow& w)
+{
+    QList<qint64> ids;
+    for (int r = 0; r < w.model().rowCount(); ++r)
+        ids << w.model().idAt(r);
+    return ids;
+}
+
+// Scrolls to the end until the server has handed every page over.
+void scrollToTheEnd(JournalWindow& w)
+{
+    QTableView* table = w.ui()->QuoteTable;
+    for (int round = 0; round < 50 && w.model().list().hasMore(); ++round) {
+        QSignalSpy loaded(&w, &JournalWindow::listLoaded);
+        table->scrollToBottom();
+        QCoreApplication::processEvents();
+        if (w.model().fetching()) {
+            ASSERT_TRUE(loaded.wait(10000));
+        }
+    }
+}
+
+// On a server the window asks the server: a first page at once, the rest as
+// the list is scrolled, in the order of the column clicked, and what it
+// finds is what the in-memory list would find.
+TEST(JournalWindow, OnAServerTheSearchRunsThereAPageAtATime)
+{
+    test::TestDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ServerJournal journal(db.address());
+    ASSERT_TRUE(journal.canSave()) << journal.message().toStdString();
+    const QStringList estimators { QStringLiteral("Иванова Е."), QStringLiteral("Петров А."),
+        QStringLiteral("Смирнова О.") };
+    constexpr int Total = 2 * JournalWindow::PageRows + 100;
+    std::vector<Quote> quotes;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60 * Total);
+    for (int i = 0; i < Total; ++i) {
+        quotes.push_back(test::sampleQuote(i));
+        quotes.back().created = start.addSecs(60 * i);
+        quotes.back().estimator = estimators[i % 3];
+    }
+    QString error;
+    ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
+
+    JournalWindow w(journal);
+    w.resize(1100, 560);
+    w.show();
+    waitForList(w);
+    QTableView* table = w.ui()->QuoteTable;
+    EXPECT_EQ(table->model()->rowCount(), JournalWindow::PageRows); // not the whole journal
+    EXPECT_EQ(w.ui()->CountLabel->text(), QStringLiteral("Расчетов: %1").arg(Total));
+    scrollToTheEnd(w);
+    EXPECT_EQ(shownIds(w), listedIds(journal, {}, QuoteColumn::Date, Qt::DescendingOrder));
+
+    auto* estimator = w.findChild<QLineEdit*>(QStringLiteral("EstimatorEdit"));
+    const std::tuple<const char*, const char*> filters[] = {
+        { "ромашка", "" },
+        { "ЁЛКИНО срочно", "" },
+        { "300x", "" },
+        { "тк-1", "петров" },
+        { "нет такого", "" },
+    };
+    for (const auto& [text, name] : filters) {
+        w.ui()->SearchEdit->clear();
+        estimator->clear();
+        type(w.ui()->SearchEdit, QString::fromUtf8(text));
+        type(estimator, QString::fromUtf8(name));
+        waitForList(w);
+        scrollToTheEnd(w);
+        QuoteFilter filter;
+        filter.text = QString::fromUtf8(text);
+        filter.estimator = QString::fromUtf8(name);
+        const QList<qint64> expected = listedIds(journal, filter, QuoteColumn::Date, Qt::DescendingOrder);
+        EXPECT_EQ(shownIds(w), expected) << text << " / " << name;
+        const QString count = expected.size() == Total
+            ? QStringLiteral("Расчетов: %1").arg(Total)
+            : QStringLiteral("Найдено %1 из %2").arg(expected.size()).arg(Total);
+        EXPECT_EQ(w.ui()->CountLabel->text(), count) << text;
+    }
+
+    // A column's header orders the server's answer, both ways.
+    w.ui()->SearchEdit->clear();
+    estimator->clear();
+    waitForList(w);
+    QHeaderView* header = table->horizontalHeader();
+    for (QuoteColumn column : { QuoteColumn::Customer, QuoteColumn::Size, QuoteColumn::Estimator }) {
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(int(column)) + 5, header->height() / 2));
+            waitForList(w);
+            ASSERT_EQ(header->sortIndicatorSection(), int(column));
+            const QList<qint64> expected = listedIds(journal, {}, column, header->sortIndicatorOrder());
+            EXPECT_EQ(shownIds(w), expected.mid(0, JournalWindow::PageRows)) << int(column) << " " << click;
+        }
+    }
+    scrollToTheEnd(w);
+    EXPECT_EQ(shownIds(w), listedIds(journal, {}, QuoteColumn::Estimator, header->sortIndicatorOrder()));
+}
+
+// A search typed on while the server still answers the one before: that
+// answer, when it comes, is dropped, and only the newest is ever shown.
+TEST(JournalWindow, OnAServerTheNewestSearchWins)
+{
+    test::TestDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ServerJournal journal(db.address());
+    std::vector<Quote> quotes;
+    for (int i = 0; i < 60; ++i) {
+        quotes.push_back(test::sampleQuote(i));
+        quotes.back().customer = i < 20 ? QStringLiteral("Старый заказчик") : QStringLiteral("Новый заказчик");
+    }
+    QString error;
+    ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
+    JournalWindow w(journal);
+    w.show();
+    waitForList(w);
+    QList<int> shownCounts;
+    QObject::connect(&w.model(), &QAbstractItemModel::modelReset, &w, [&] { shownCounts << w.model().rowCount(); });
+    w.ui()->SearchEdit->setText(QStringLiteral("старый"));
+    // The reader takes the first search up and answers it before the next is typed.
+    QThread::msleep(300);
+    w.ui()->SearchEdit->setText(QStringLiteral("новый"));
+    waitForList(w);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.model().rowCount(), 40);
+    EXPECT_FALSE(shownCounts.contains(20)) << "the older search's answer was shown";
+    EXPECT_EQ(w.ui()->CountLabel->text(), QStringLiteral("Найдено 40 из 60"));
 }
 
 } // namespace
