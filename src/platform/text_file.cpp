@@ -16,6 +16,7 @@
 
 namespace kvorlan {
 
+#ifndef Q_OS_WIN // Windows' own code page functions: text_file_win.cpp (its Qt has no converter by name)
 QString decodeAnsi(const QByteArray& bytes)
 {
     QStringDecoder decoder("windows-1251");
@@ -28,6 +29,7 @@ QByteArray encodeAnsi(const QString& text)
     QByteArray out = encoder.encode(text);
     return out;
 }
+#endif
 
 QStringList splitLines(const QString& text)
 {
@@ -314,12 +316,20 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, WriteFail
 QByteArray encodeLines(const QStringList& lines)
 {
     // Line by line, so that no second copy of a long list is made as text.
+#ifdef Q_OS_WIN
+    QByteArray out;
+    for (const QString& line : lines) {
+        out += encodeAnsi(line);
+        out += "\r\n";
+    }
+#else
     QStringEncoder encoder("windows-1251", QStringConverter::Flag::Default);
     QByteArray out;
     for (const QString& line : lines) {
         out += QByteArray(encoder.encode(line));
         out += "\r\n";
     }
+#endif
     return out;
 }
 

@@ -31,6 +31,31 @@ bool lockWhole(HANDLE file)
 
 } // namespace
 
+// The single-byte Cyrillic code page, whatever the system's own ANSI page is.
+constexpr UINT Cyrillic = 1251;
+
+QString decodeAnsi(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    const int length = MultiByteToWideChar(Cyrillic, 0, bytes.constData(), int(bytes.size()), nullptr, 0);
+    QString text(length, Qt::Uninitialized);
+    MultiByteToWideChar(
+        Cyrillic, 0, bytes.constData(), int(bytes.size()), reinterpret_cast<wchar_t*>(text.data()), length);
+    return text;
+}
+
+QByteArray encodeAnsi(const QString& text)
+{
+    if (text.isEmpty())
+        return QByteArray();
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.constData());
+    const int length = WideCharToMultiByte(Cyrillic, 0, wide, int(text.size()), nullptr, 0, "?", nullptr);
+    QByteArray bytes(length, Qt::Uninitialized);
+    WideCharToMultiByte(Cyrillic, 0, wide, int(text.size()), bytes.data(), length, "?", nullptr);
+    return bytes;
+}
+
 bool fileos::removeUnlessHeld(const QString& absolutePath)
 {
     // A running save opened its file without delete sharing and holds its

@@ -178,7 +178,7 @@ TEST(InputSize, LargeFilesAreRefusedUnread)
             read();
             ADD_FAILURE() << "read";
         } catch (const Failure& f) {
-            EXPECT_TRUE(f.message().contains(path)) << f.message().toStdString();
+            EXPECT_TRUE(f.message().contains(QDir::toNativeSeparators(path))) << f.message().toStdString();
             EXPECT_TRUE(f.message().contains(QStringLiteral("слишком велик"))) << f.message().toStdString();
         }
     }
