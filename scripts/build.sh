@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project.
-#   scripts/build.sh [release|debug|asan|fuzz] [ninja targets...]
+#   scripts/build.sh [release|debug|asan|fuzz|windows] [ninja targets...]
+# windows cross-builds Kvorlan.exe and kvorlan-calc.exe into build-windows/
+# with mingw-w64, against the libraries scripts/windows-deps.sh builds once per
+# machine, and puts the DLLs they need beside them (build-windows/bin).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
@@ -12,8 +15,24 @@ case "$flavour" in
   asan)    dir=build-asan; opts=(-DCMAKE_BUILD_TYPE=Debug -DKVORLAN_WERROR=ON -DKVORLAN_SANITIZE=ON -DKVORLAN_BENCH=OFF) ;;
   fuzz)    dir=build-fuzz; opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVORLAN_FUZZ=ON -DKVORLAN_TESTS=OFF -DKVORLAN_BENCH=OFF
                                  -DCMAKE_CXX_COMPILER=clang++) ;;
+  windows) dir=build-windows ;;
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
+
+if [ "$flavour" = windows ]; then
+  prefixes=$("$root/scripts/windows-deps.sh")
+  IFS=';' read -r qt_prefix xlsx_prefix _ <<<"$prefixes"
+  opts=(-DCMAKE_BUILD_TYPE=Release -DKVORLAN_WERROR=ON -DKVORLAN_BENCH=OFF -DKVORLAN_TESTS=OFF
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "-DKVORLAN_WINDOWS_PREFIX=$prefixes")
+  # Only the cross-built libraries' pkg-config files count.
+  export PKG_CONFIG_LIBDIR=$xlsx_prefix/lib/pkgconfig:$qt_prefix/lib/pkgconfig PKG_CONFIG_PATH=
+  if command -v ccache >/dev/null 2>&1; then opts+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S "$root" -B "$root/$dir" -G Ninja "${opts[@]}" >/dev/null
+  [ $# -gt 0 ] || set -- kvorlan kvorlan-calc
+  cmake --build "$root/$dir" -- "$@"
+  "$root/scripts/windows-deploy.sh" "$root/$dir" "$qt_prefix"
+  exit 0
+fi
 
 # A compiler cache, when the machine has one, makes rebuilds of other checkouts cheap.
 if command -v ccache >/dev/null 2>&1; then opts+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi

@@ -2,7 +2,8 @@
 # Cross-builds, from Debian's own source packages, the Windows libraries the
 # Windows build links against (SQLite, then Qt's base modules), into a cache
 # outside the repository keyed by the packages' versions, so that a fresh clone
-# on the same machine reuses it. Prints the prefix to build against.
+# on the same machine reuses it. Prints the prefixes to build against as a
+# CMake list: Qt with SQLite first, then libxlsxwriter and GoogleTest.
 #   KVORLAN_WINDOWS_CACHE (default /var/cache/kvorlan-windows) holds the cache.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,8 +49,14 @@ if [ -z "$(ls "$apt_dir/lists" | grep -i sources || true)" ]; then apt-get updat
 sqlite_version=$(src_version sqlite3)
 key="qt-${qt_version}_sqlite-${sqlite_version}"
 prefix=$cache/$key
-if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
-echo "Building the Windows libraries into $prefix (once per machine)" >&2
+xlsx_version=$(src_version libxlsxwriter)
+xlsx_prefix=$cache/libxlsxwriter-$xlsx_version
+gtest_version=$(src_version googletest)
+gtest_prefix=$cache/googletest-$gtest_version
+if [ -f "$prefix/.complete" ] && [ -f "$xlsx_prefix/.complete" ] && [ -f "$gtest_prefix/.complete" ]; then
+  echo "$prefix;$xlsx_prefix;$gtest_prefix"
+  exit 0
+fi
 started=$(date +%s)
 mkdir -p "$prefix"
 
@@ -63,21 +70,22 @@ fetch() { # source package and version: unpacked once
   echo "$dir"
 }
 
-# SQLite: the amalgamation made on the host, compiled for Windows as a static library.
-sqlite_src=$(fetch sqlite3 "$sqlite_version")
-if [ ! -f "$prefix/lib/libsqlite3.a" ]; then
+# SQLite: the amalgamation made on the host, compiled for Windows as one DLL
+# (libsqlite3-0.dll) with its import library. The program registers SQL
+# functions on the connection that Qt's SQLite plugin opened, so the plugin and
+# the program must share one SQLite: both link this DLL, never a static copy.
+if [ ! -f "$prefix/lib/libsqlite3.dll.a" ] || [ ! -f "$prefix/bin/libsqlite3-0.dll" ]; then
+  sqlite_src=$(fetch sqlite3 "$sqlite_version")
   (cd "$sqlite_src" && { [ -f sqlite3.c ] || { ./configure -q >/dev/null && make -s sqlite3.c >/dev/null; }; })
-  mkdir -p "$prefix/lib" "$prefix/include" "$cache/build/sqlite"
-  x86_64-w64-mingw32-gcc-posix -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA \
-    -DSQLITE_OMIT_LOAD_EXTENSION -c "$sqlite_src/sqlite3.c" -o "$cache/build/sqlite/sqlite3.o"
-  x86_64-w64-mingw32-ar rcs "$prefix/lib/libsqlite3.a" "$cache/build/sqlite/sqlite3.o"
+  mkdir -p "$prefix/lib" "$prefix/bin" "$prefix/include"
+  x86_64-w64-mingw32-gcc-posix -O2 -shared -static-libgcc -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA \
+    -DSQLITE_OMIT_LOAD_EXTENSION '-DSQLITE_API=__declspec(dllexport)' "$sqlite_src/sqlite3.c" \
+    -o "$prefix/bin/libsqlite3-0.dll" -Wl,--out-implib,"$prefix/lib/libsqlite3.dll.a"
   cp "$sqlite_src/sqlite3.h" "$sqlite_src/sqlite3ext.h" "$prefix/include/"
 fi
 
 # libxlsxwriter (its own minizip, the mingw zlib) and GoogleTest, static, each
 # in a prefix of its own keyed by its version.
-xlsx_version=$(src_version libxlsxwriter)
-xlsx_prefix=$cache/libxlsxwriter-$xlsx_version
 if [ ! -f "$xlsx_prefix/.complete" ]; then
   xlsx_src=$(fetch libxlsxwriter "$xlsx_version")
   cmake -S "$xlsx_src" -B "$cache/build/libxlsxwriter-$xlsx_version" -G Ninja \
@@ -89,8 +97,6 @@ if [ ! -f "$xlsx_prefix/.complete" ]; then
   cmake --install "$cache/build/libxlsxwriter-$xlsx_version" >/dev/null
   touch "$xlsx_prefix/.complete"
 fi
-gtest_version=$(src_version googletest)
-gtest_prefix=$cache/googletest-$gtest_version
 if [ ! -f "$gtest_prefix/.complete" ]; then
   gtest_src=$(fetch googletest "$gtest_version")
   cmake -S "$gtest_src" -B "$cache/build/googletest-$gtest_version" -G Ninja \
@@ -103,26 +109,30 @@ if [ ! -f "$gtest_prefix/.complete" ]; then
 fi
 
 # Qt's base modules: what the program uses and nothing more.
-qt_src=$(fetch qt6-base "$qt_version")
-qt_build=$cache/build/qtbase-$qt_version
-cmake -S "$qt_src" -B "$qt_build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DKVORLAN_WINDOWS_PREFIX="$prefix" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DBUILD_SHARED_LIBS=ON \
-  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-  -DFEATURE_tabletevent=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
-  -DFEATURE_printsupport=OFF -DFEATURE_opengl_desktop=OFF \
-  -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF \
-  -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON \
-  -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.a" \
-  -DFEATURE_openssl=OFF -DFEATURE_schannel=ON -DFEATURE_system_zlib=OFF \
-  -DFEATURE_system_libpng=OFF -DFEATURE_system_libjpeg=OFF -DFEATURE_system_freetype=OFF \
-  -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
-  >"$cache/build/qtbase-configure.log" 2>&1 || { tail -40 "$cache/build/qtbase-configure.log" >&2; exit 1; }
-cmake --build "$qt_build" --parallel "$jobs" >"$cache/build/qtbase-build.log" 2>&1 || { tail -40 "$cache/build/qtbase-build.log" >&2; exit 1; }
-cmake --install "$qt_build" >/dev/null
-
-echo "$(( $(date +%s) - started ))" > "$prefix/.build-seconds"
-touch "$prefix/.complete"
-echo "$prefix"
+if [ ! -f "$prefix/.complete" ]; then
+  echo "Building Qt for Windows into $prefix (once per machine; hours on two cores)" >&2
+  qt_src=$(fetch qt6-base "$qt_version")
+  qt_build=$cache/build/qtbase-$qt_version
+  cmake -S "$qt_src" -B "$qt_build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DKVORLAN_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DBUILD_SHARED_LIBS=ON \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+    -DFEATURE_printsupport=OFF -DFEATURE_opengl_desktop=OFF \
+    -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF \
+    -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON \
+    -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.dll.a" \
+    -DFEATURE_openssl=OFF -DFEATURE_schannel=ON -DFEATURE_system_zlib=OFF \
+    -DFEATURE_system_libpng=OFF -DFEATURE_system_libjpeg=OFF -DFEATURE_system_freetype=OFF \
+    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
+    >"$cache/build/qtbase-configure.log" 2>&1 || { tail -40 "$cache/build/qtbase-configure.log" >&2; exit 1; }
+  cmake --build "$qt_build" --parallel "$jobs" >"$cache/build/qtbase-build.log" 2>&1 || { tail -40 "$cache/build/qtbase-build.log" >&2; exit 1; }
+  cmake --install "$qt_build" >/dev/null
+  # A static SQLite of earlier runs of this script is not to be linked by anything.
+  rm -f "$prefix/lib/libsqlite3.a"
+  echo "$(( $(date +%s) - started ))" > "$prefix/.build-seconds"
+  touch "$prefix/.complete"
+fi
+echo "$prefix;$xlsx_prefix;$gtest_prefix"

@@ -13,7 +13,9 @@ public:
     // kind names the class of failure as it is written to standard output when
     // it escapes the program ("EConvertError", "EInOutError", ...).
     Failure(QString kind, QString message)
-        : kind_(std::move(kind)), message_(std::move(message)), what_(message_.toStdString())
+        : kind_(std::move(kind))
+        , message_(std::move(message))
+        , what_(message_.toStdString())
     {
     }
 

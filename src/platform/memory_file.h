@@ -32,8 +32,9 @@ public:
     bool copyTo(AtomicFileWriter& out, QString* error) const;
 
 private:
-    int fd_;
-    int error_;
+    qintptr fd_ = -1; // a descriptor, or a handle where the system has those
+    WriteFailure failure_;
+    QString name_; // where the system has no file without a name: the temporary file's
 };
 
 // Creates the file at path through an AtomicFileWriter from the memory file's

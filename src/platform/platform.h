@@ -52,5 +52,8 @@ QString programDirFile(const QString& name);
 // The login name of the user running the program; empty when the system
 // does not tell it.
 QString systemUserName();
+// The file version in an executable's version record ("8.0.0.0"); empty when
+// the file has none, as executables on Linux never do.
+QString executableFileVersion(const QString& path);
 
 } // namespace kvorlan

@@ -2,6 +2,7 @@
 
 #include "platform/failure.h"
 #include "platform/platform_text.h"
+#include "platform/text_file_os.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +13,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kvorlan {
 
+#ifndef Q_OS_WIN // Windows' own code page functions: text_file_win.cpp (its Qt has no converter by name)
 QString decodeAnsi(const QByteArray& bytes)
 {
     QStringDecoder decoder("windows-1251");
@@ -31,6 +29,7 @@ QByteArray encodeAnsi(const QString& text)
     QByteArray out = encoder.encode(text);
     return out;
 }
+#endif
 
 QStringList splitLines(const QString& text)
 {
@@ -152,7 +151,9 @@ namespace {
 // What tests make fail, when they do.
 std::optional<std::pair<WriteStep, int>> injectedFault;
 
-bool faultAt(WriteStep step, int* code)
+} // namespace
+
+bool fileos::injectedFaultAt(WriteStep step, int* code)
 {
     if (!injectedFault || injectedFault->first != step)
         return false;
@@ -160,9 +161,7 @@ bool faultAt(WriteStep step, int* code)
     return true;
 }
 
-// Data written at once below this size waits in memory until the end, as a
-// buffered file would hold it: a full disk then shows at the flush.
-constexpr qsizetype BufferBytes = 64 * 1024;
+namespace {
 
 constexpr char TempMarker[] = ".kvtmp-";
 constexpr int RandomLetters = 6;
@@ -176,17 +175,9 @@ QString randomLetters()
     return out;
 }
 
-void syncDirectoryOf(const QString& path)
-{
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
+
+QString fileos::temporaryCandidate(const QString& path) { return path + QLatin1String(TempMarker) + randomLetters(); }
 
 QString writeErrorText(int code) { return writeFailureText(writeFailureOf(code)); }
 
@@ -197,8 +188,10 @@ WriteFailure writeFailureOf(int code)
         return {};
     case ENOSPC:
         return { WriteReason::DiskFull, {} };
+#ifdef EDQUOT
     case EDQUOT:
         return { WriteReason::QuotaExceeded, {} };
+#endif
     case EACCES:
     case EPERM:
         return { WriteReason::NoPermission, {} };
@@ -255,33 +248,11 @@ QString writeFailureText(const WriteFailure& failure)
     return failure.systemText;
 }
 
-bool linkFile(const QString& path, const QString& linkPath, WriteFailure* failure)
-{
-    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(linkPath).constData()) == 0) {
-        syncDirectoryOf(linkPath);
-        return true;
-    }
-    if (failure)
-        *failure = writeFailureOf(errno);
-    return false;
-}
-
-bool renameFile(const QString& from, const QString& to, WriteFailure* failure)
-{
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
-        syncDirectoryOf(to);
-        return true;
-    }
-    if (failure)
-        *failure = writeFailureOf(errno);
-    return false;
-}
-
 QString unusedTemporaryName(const QString& path)
 {
     QString candidate;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        candidate = path + QLatin1String(TempMarker) + randomLetters();
+        candidate = fileos::temporaryCandidate(path);
         if (!QFileInfo::exists(candidate))
             break;
     }
@@ -295,76 +266,15 @@ AtomicFileWriter::AtomicFileWriter(QString path)
 
 AtomicFileWriter::~AtomicFileWriter() { cancel(); }
 
-bool AtomicFileWriter::fail(WriteStep step, int code)
+bool AtomicFileWriter::fail(WriteStep step, int code) { return fail(step, writeFailureOf(code)); }
+
+bool AtomicFileWriter::fail(WriteStep step, const WriteFailure& failure)
 {
     failedStep_ = step;
-    error_ = writeErrorText(code);
-    failure_ = writeFailureOf(code);
+    error_ = writeFailureText(failure);
+    failure_ = failure;
     cancel();
     return false;
-}
-
-bool AtomicFileWriter::open()
-{
-    cancel();
-    failedStep_.reset();
-    error_.clear();
-    failure_ = {};
-    int code = 0;
-    if (faultAt(WriteStep::Create, &code))
-        return fail(WriteStep::Create, code);
-
-    // A link is followed: the file it points to is the one replaced.
-    QFileInfo target(path_);
-    for (int depth = 0; depth < 32 && target.isSymLink(); ++depth)
-        target.setFile(target.symLinkTarget());
-    path_ = target.filePath();
-    if (target.isDir())
-        return fail(WriteStep::Create, EISDIR);
-    struct stat old { };
-    const QByteArray encodedPath = QFile::encodeName(path_);
-    const bool replacing = ::stat(encodedPath.constData(), &old) == 0;
-    // A file the user made read-only stays as it is.
-    if (replacing && ::access(encodedPath.constData(), W_OK) != 0)
-        return fail(WriteStep::Create, EACCES);
-
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = path_ + QLatin1String(TempMarker) + randomLetters();
-        // Private until it has the old file's permissions.
-        fd_ = ::open(
-            QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
-        if (fd_ >= 0) {
-            tempPath_ = candidate;
-            break;
-        }
-        if (errno != EEXIST)
-            return fail(WriteStep::Create, errno);
-    }
-    if (fd_ < 0)
-        return fail(WriteStep::Create, EEXIST);
-    // Held while the write runs: a start-up cleaning up leftovers skips it.
-    ::flock(fd_, LOCK_EX | LOCK_NB);
-    if (replacing)
-        ::fchmod(fd_, old.st_mode & 07777);
-    buffer_.clear();
-    return true;
-}
-
-bool AtomicFileWriter::writeOut(WriteStep step, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(step, errno);
-        }
-        if (n == 0)
-            return fail(step, ENOSPC);
-        data += n;
-        size -= n;
-    }
-    return true;
 }
 
 bool AtomicFileWriter::write(QByteArrayView bytes)
@@ -372,9 +282,9 @@ bool AtomicFileWriter::write(QByteArrayView bytes)
     if (fd_ < 0)
         return false;
     int code = 0;
-    if (faultAt(WriteStep::Write, &code))
+    if (fileos::injectedFaultAt(WriteStep::Write, &code))
         return fail(WriteStep::Write, code);
-    if (buffer_.size() + bytes.size() <= BufferBytes) {
+    if (buffer_.size() + bytes.size() <= fileos::BufferBytes) {
         buffer_.append(bytes);
         return true;
     }
@@ -382,55 +292,6 @@ bool AtomicFileWriter::write(QByteArrayView bytes)
         return false;
     buffer_.clear();
     return writeOut(WriteStep::Write, bytes.data(), bytes.size());
-}
-
-bool AtomicFileWriter::commit()
-{
-    if (fd_ < 0)
-        return false;
-    int code = 0;
-    if (faultAt(WriteStep::Flush, &code))
-        return fail(WriteStep::Flush, code);
-    if (!writeOut(WriteStep::Flush, buffer_.constData(), buffer_.size()))
-        return false;
-    buffer_.clear();
-
-    if (faultAt(WriteStep::Sync, &code))
-        return fail(WriteStep::Sync, code);
-    if (::fsync(fd_) != 0 && errno != EINVAL)
-        return fail(WriteStep::Sync, errno);
-
-    if (faultAt(WriteStep::Close, &code))
-        return fail(WriteStep::Close, code);
-    const int fd = fd_;
-    fd_ = -1;
-    // A failing close (a network disk reports late errors there) still frees
-    // the descriptor; the file is not used.
-    if (::close(fd) != 0 && errno != EINTR) {
-        const int closeError = errno;
-        return fail(WriteStep::Close, closeError);
-    }
-
-    if (faultAt(WriteStep::Commit, &code))
-        return fail(WriteStep::Commit, code);
-    if (::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(path_).constData()) != 0)
-        return fail(WriteStep::Commit, errno);
-    tempPath_.clear();
-    syncDirectoryOf(path_);
-    return true;
-}
-
-void AtomicFileWriter::cancel()
-{
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!tempPath_.isEmpty()) {
-        ::unlink(QFile::encodeName(tempPath_).constData());
-        tempPath_.clear();
-    }
-    buffer_.clear();
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
@@ -455,12 +316,20 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, WriteFail
 QByteArray encodeLines(const QStringList& lines)
 {
     // Line by line, so that no second copy of a long list is made as text.
+#ifdef Q_OS_WIN
+    QByteArray out;
+    for (const QString& line : lines) {
+        out += encodeAnsi(line);
+        out += "\r\n";
+    }
+#else
     QStringEncoder encoder("windows-1251", QStringConverter::Flag::Default);
     QByteArray out;
     for (const QString& line : lines) {
         out += QByteArray(encoder.encode(line));
         out += "\r\n";
     }
+#endif
     return out;
 }
 
@@ -513,17 +382,6 @@ bool looksLikeEarlierSuffix(QStringView s)
     return upper && lower && !capitalisedWord;
 }
 
-// True when a running save holds the file (it keeps it locked).
-bool heldByASave(const QByteArray& path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return true; // not ours to judge
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
-
 } // namespace
 
 int removeLeftoverTemporaryFiles(const QString& path, bool earlierVersions)
@@ -554,10 +412,7 @@ int removeLeftoverTemporaryFiles(const QString& path, bool earlierVersions)
         }
         if (!leftover)
             continue;
-        const QByteArray encoded = QFile::encodeName(info.absoluteFilePath());
-        if (heldByASave(encoded))
-            continue;
-        if (::unlink(encoded.constData()) == 0)
+        if (fileos::removeUnlessHeld(info.absoluteFilePath()))
             ++removed;
     }
     return removed;

@@ -143,11 +143,12 @@ public:
 
 private:
     bool fail(WriteStep step, int code);
+    bool fail(WriteStep step, const WriteFailure& failure);
     bool writeOut(WriteStep step, const char* data, qsizetype size);
 
     QString path_;
     QString tempPath_;
-    int fd_ = -1;
+    qintptr fd_ = -1; // a descriptor, or a handle where the system has those
     QByteArray buffer_;
     QString error_;
     std::optional<WriteStep> failedStep_;

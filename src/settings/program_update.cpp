@@ -142,6 +142,9 @@ qint64 fileSizeOf(const QString& path)
 
 QString fileVersionOf(const QString& path)
 {
+    // Where executables carry a version record, it is read from the file.
+    if (QString recorded = executableFileVersion(path); !recorded.isEmpty())
+        return recorded;
     if (!QCoreApplication::instance())
         return {};
     const QString own = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();

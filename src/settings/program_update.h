@@ -20,8 +20,9 @@ inline constexpr char16_t ProgramVersion[] = u"8.0.0.0";
 
 // Size in bytes of the file at path; 0 when there is no such file.
 qint64 fileSizeOf(const QString& path);
-// The version text of a program file: ProgramVersion for the running program,
-// empty for any other file (this build keeps no version records in files).
+// The version text of a program file: its version record where executables
+// carry one (Windows); elsewhere ProgramVersion for the running program and
+// empty for any other file.
 QString fileVersionOf(const QString& path);
 
 // What the update check needs from the main window and the platform. Empty

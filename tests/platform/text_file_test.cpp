@@ -42,8 +42,10 @@ TEST(AtomicWrite, ReplacesTheFileWholeAndKeepsItsPermissions)
     QString error;
     ASSERT_TRUE(writeFileAtomically(path, big, &error)) << error.toStdString();
     EXPECT_EQ(fileBytes(path), big);
+#ifndef Q_OS_WIN // where the folder's access list governs the new file
     EXPECT_EQ(QFile::permissions(path),
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
+#endif
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("data.txt") });
 }
 
@@ -56,7 +58,11 @@ TEST(AtomicWrite, EachRefusedStepLeavesTheOldFileAndNoTemporaryFile)
     } cases[] = {
         { WriteStep::Create, EACCES, "нет прав на запись" },
         { WriteStep::Write, ENOSPC, "нет свободного места" },
+#ifdef EDQUOT
         { WriteStep::Flush, EDQUOT, "квота" },
+#else
+        { WriteStep::Flush, ENOSPC, "нет свободного места" },
+#endif
         { WriteStep::Sync, EIO, "ошибка ввода-вывода" },
         { WriteStep::Close, EIO, "ошибка ввода-вывода" },
         { WriteStep::Commit, EROFS, "только для чтения" },
@@ -172,7 +178,7 @@ TEST(InputSize, LargeFilesAreRefusedUnread)
             read();
             ADD_FAILURE() << "read";
         } catch (const Failure& f) {
-            EXPECT_TRUE(f.message().contains(path)) << f.message().toStdString();
+            EXPECT_TRUE(f.message().contains(QDir::toNativeSeparators(path))) << f.message().toStdString();
             EXPECT_TRUE(f.message().contains(QStringLiteral("слишком велик"))) << f.message().toStdString();
         }
     }
