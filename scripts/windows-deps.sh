@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds, from Debian's own source packages, the Windows libraries the
-# Windows build links against (SQLite, then Qt's base modules), into a cache
+# Windows build links against (SQLite, libcrypto, then Qt's base modules), into a cache
 # outside the repository keyed by the packages' versions, so that a fresh clone
 # on the same machine reuses it. Prints the prefixes to build against as a
-# CMake list: Qt with SQLite first, then libxlsxwriter and GoogleTest.
+# CMake list: Qt with SQLite first, then libxlsxwriter, GoogleTest and OpenSSL.
 #   KVORLAN_WINDOWS_CACHE (default /var/cache/kvorlan-windows) holds the cache.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,8 +53,17 @@ xlsx_version=$(src_version libxlsxwriter)
 xlsx_prefix=$cache/libxlsxwriter-$xlsx_version
 gtest_version=$(src_version googletest)
 gtest_prefix=$cache/googletest-$gtest_version
-if [ -f "$prefix/.complete" ] && [ -f "$xlsx_prefix/.complete" ] && [ -f "$gtest_prefix/.complete" ]; then
-  echo "$prefix;$xlsx_prefix;$gtest_prefix"
+# OpenSSL: the archive lists versions its security mirror may no longer
+# serve, so the newest one already built here, else the newest one that
+# downloads, is taken.
+openssl_versions=$(apt-cache showsrc openssl 2>/dev/null | sed -n 's/^Version: //p' | sort -Vr)
+openssl_version=""
+for v in $openssl_versions; do
+  if [ -f "$cache/openssl-$v/.complete" ]; then openssl_version=$v; break; fi
+done
+if [ -f "$prefix/.complete" ] && [ -f "$xlsx_prefix/.complete" ] && [ -f "$gtest_prefix/.complete" ] \
+   && [ -n "$openssl_version" ]; then
+  echo "$prefix;$xlsx_prefix;$gtest_prefix;$cache/openssl-$openssl_version"
   exit 0
 fi
 started=$(date +%s)
@@ -108,6 +117,29 @@ if [ ! -f "$gtest_prefix/.complete" ]; then
   touch "$gtest_prefix/.complete"
 fi
 
+# libcrypto, static (the update's Ed25519 signature check), without the TLS
+# library, the programs or the loadable modules.
+if [ -z "$openssl_version" ]; then
+  for v in $openssl_versions; do
+    if [ -d "$cache/src/openssl-$v" ] || apt-get source -qq --download-only "openssl=$v" >&2; then
+      openssl_version=$v
+      break
+    fi
+  done
+  [ -n "$openssl_version" ] || { echo "no openssl source package downloads" >&2; exit 1; }
+  openssl_src=$(fetch openssl "$openssl_version")
+  openssl_build=$cache/build/openssl-$openssl_version
+  openssl_prefix=$cache/openssl-$openssl_version
+  rm -rf "$openssl_build"
+  mkdir -p "$openssl_build"
+  (cd "$openssl_build" \
+    && "$openssl_src/Configure" mingw64 --cross-compile-prefix=x86_64-w64-mingw32- no-shared no-module no-tests \
+         no-asm no-engine no-dso no-ssl no-dtls --prefix="$openssl_prefix" --libdir=lib >configure.log 2>&1 \
+    && make -j "$jobs" build_libs >make.log 2>&1 && make install_dev >install.log 2>&1) \
+    || { tail -40 "$openssl_build"/*.log >&2; exit 1; }
+  touch "$openssl_prefix/.complete"
+fi
+
 # Qt's base modules: what the program uses and nothing more.
 if [ ! -f "$prefix/.complete" ]; then
   echo "Building Qt for Windows into $prefix (once per machine; hours on two cores)" >&2
@@ -135,4 +167,4 @@ if [ ! -f "$prefix/.complete" ]; then
   echo "$(( $(date +%s) - started ))" > "$prefix/.build-seconds"
   touch "$prefix/.complete"
 fi
-echo "$prefix;$xlsx_prefix;$gtest_prefix"
+echo "$prefix;$xlsx_prefix;$gtest_prefix;$cache/openssl-$openssl_version"
