@@ -22,9 +22,11 @@ esac
 if [ "$flavour" = windows ]; then
   prefixes=$("$root/scripts/windows-deps.sh")
   IFS=';' read -r qt_prefix xlsx_prefix _ <<<"$prefixes"
-  opts=(-DCMAKE_BUILD_TYPE=Release -DKVORLAN_WERROR=ON -DKVORLAN_BENCH=OFF -DKVORLAN_TESTS=OFF
+  # The tests are built too (not by default): ctest runs them under Wine.
+  opts=(-DCMAKE_BUILD_TYPE=Release -DKVORLAN_WERROR=ON -DKVORLAN_BENCH=OFF -DKVORLAN_TESTS=ON
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "-DKVORLAN_WINDOWS_PREFIX=$prefixes"
-        -DOPENSSL_USE_STATIC_LIBS=TRUE)
+        -DOPENSSL_USE_STATIC_LIBS=TRUE
+        "-DCMAKE_CROSSCOMPILING_EMULATOR=env;KVORLAN_QT_PREFIX=$qt_prefix;$root/scripts/wine-run.sh")
   # Only the cross-built libraries' pkg-config files count.
   export PKG_CONFIG_LIBDIR=$xlsx_prefix/lib/pkgconfig:$qt_prefix/lib/pkgconfig PKG_CONFIG_PATH=
   if command -v ccache >/dev/null 2>&1; then opts+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs a cross-built Windows program under Wine, as on a Russian Windows: a
+# private Wine prefix (made on first use) whose ANSI code page is 1251, the
+# shipped DLLs on the path, Wine's own chatter off.
+#   scripts/wine-run.sh PROGRAM.exe [ARGS...]
+#   WINEPREFIX overrides the prefix (default: build-windows/wine beside the program's build).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+wine=/usr/lib/wine/wine64
+export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+# No dialog about Mono or Gecko when the prefix is made.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [ ! -f "$WINEPREFIX/.kvorlan-ready" ]; then
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot -i >/dev/null 2>&1
+  reg='HKLM\System\CurrentControlSet\Control\Nls\CodePage'
+  "$wine" reg add "$reg" /v ACP /t REG_SZ /d 1251 /f >/dev/null 2>&1
+  "$wine" reg add "$reg" /v OEMCP /t REG_SZ /d 866 /f >/dev/null 2>&1
+  /usr/lib/wine/wineserver64 -w
+  touch "$WINEPREFIX/.kvorlan-ready"
+fi
+# The DLLs and plugins the deploy step puts beside the programs; Qt's test
+# library, which is not shipped, from the Qt prefix.
+windows_path() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
+bin=$root/build-windows/bin
+export WINEPATH="${WINEPATH:+$WINEPATH;}$(windows_path "$bin");$(windows_path "${KVORLAN_QT_PREFIX:-$bin}/bin")"
+export QT_PLUGIN_PATH=$(windows_path "$bin")
+exec "$wine" "$@"
