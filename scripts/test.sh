@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the normal build,
 # the AddressSanitizer + UndefinedBehaviorSanitizer build, and a bounded run
-# of every fuzzer over its committed seeds.
-#   FUZZ_SECONDS (default 20) bounds each fuzzer; SKIP_ASAN=1 / SKIP_FUZZ=1 skip a stage.
+# of every fuzzer over its committed seeds, then the Windows build, cross-built
+# with mingw-w64 and tested under Wine.
+#   FUZZ_SECONDS (default 20) bounds each fuzzer; SKIP_ASAN=1 / SKIP_FUZZ=1 /
+#   SKIP_WINDOWS=1 skip a stage, saying so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -34,5 +36,14 @@ if [ "${SKIP_FUZZ:-0}" != 1 ] && ls "$root"/fuzz/*_fuzz.cpp >/dev/null 2>&1; the
   echo "== fuzzing"
   "$root/scripts/build.sh" fuzz
   "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"
+fi
+if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
+  echo "== Windows build, tested under Wine"
+  # The libraries it links against are cross-built once per machine (Qt takes
+  # hours the first time: see the README) and reused from their cache.
+  "$root/scripts/build.sh" windows kvorlan kvorlan-calc kvorlan_tests kvorlan_window_tests
+  (cd "$root/build-windows" && ctest --output-on-failure)
+else
+  echo "== Windows stage skipped (SKIP_WINDOWS=1)"
 fi
 echo "all tests passed"

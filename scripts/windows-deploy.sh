@@ -21,5 +21,27 @@ cp "$qt"/plugins/tls/qschannelbackend.dll "$out/tls/" 2>/dev/null || true
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll; do cp "$gcc_dir/$dll" "$out/"; done
 cp /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$out/"
+# zlib, which the spreadsheet writer packs with (Wine has a zlib1.dll of its
+# own; Windows has none).
+cp /usr/x86_64-w64-mingw32/lib/zlib1.dll "$out/"
 find "$out" -name '*.dll' -o -name '*.exe' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+# Every DLL a shipped file imports is shipped too, or is part of Windows.
+declare -A system_dll
+for name in advapi32 kernel32 user32 gdi32 shell32 shcore ole32 oleaut32 comdlg32 winspool.drv msvcrt version \
+            ws2_32 crypt32 secur32 ncrypt bcrypt dnsapi iphlpapi netapi32 mpr userenv winmm imm32 dwmapi uxtheme \
+            shlwapi wtsapi32 winhttp setupapi authz d3d9 d3d11 d3d12 dxgi dwrite d2d1 opengl32 \
+            api-ms-win-core-synch-l1-2-0 api-ms-win-core-winrt-l1-1-0 api-ms-win-core-winrt-string-l1-1-0; do
+  system_dll[$name]=1
+done
+missing=()
+while read -r dll; do
+  lower=${dll,,}
+  [ -n "${system_dll[${lower%.dll}]:-}" ] || [ -n "${system_dll[$lower]:-}" ] && continue
+  [ -n "$(find "$out" -maxdepth 1 -iname "$dll" -print -quit)" ] || missing+=("$dll")
+done < <(find "$out" \( -name '*.dll' -o -name '*.exe' \) -exec x86_64-w64-mingw32-objdump -p {} + |
+         sed -n 's/^\s*DLL Name: //p' | sort -fu)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "windows-deploy: shipped files import DLLs that are not shipped: ${missing[*]}" >&2
+  exit 1
+fi
 du -sh "$out" >&2

@@ -17,6 +17,9 @@ if [ ! -f "$WINEPREFIX/.kvorlan-ready" ]; then
   reg='HKLM\System\CurrentControlSet\Control\Nls\CodePage'
   "$wine" reg add "$reg" /v ACP /t REG_SZ /d 1251 /f >/dev/null 2>&1
   "$wine" reg add "$reg" /v OEMCP /t REG_SZ /d 866 /f >/dev/null 2>&1
+  # Wine's own Tahoma and the other faces Windows programs count on, where
+  # Windows keeps them: Debian's Wine does not look for them elsewhere.
+  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   /usr/lib/wine/wineserver64 -w
   touch "$WINEPREFIX/.kvorlan-ready"
 fi

@@ -2,8 +2,10 @@
 
 #include "platform/failure.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace kvorlan {
@@ -51,7 +53,8 @@ long double ParseNumber(const QString& text)
 {
     QString s = text;
     s.remove(u' ');
-    const auto fail = [&] { return conversionFailure(QStringLiteral("'%1' is not a valid floating point value").arg(s)); };
+    const auto fail
+        = [&] { return conversionFailure(QStringLiteral("'%1' is not a valid floating point value").arg(s)); };
 
     // Shape check first: sign, digits with at most one point, optional exponent.
     qsizetype i = 0;
@@ -90,10 +93,21 @@ long double ParseNumber(const QString& text)
     const char* begin = ascii.constData();
     if (*begin == '+')
         ++begin;
+#ifdef __MINGW32__
+    // There libstdc++ reads a long double through a double: "0.1" would come
+    // out as the double's 0.1 and "1e310" out of range. mingw's own strtold
+    // reads the whole extended precision (in the "C" locale the program keeps).
+    char* stop = nullptr;
+    errno = 0;
+    const long double value = std::strtold(begin, &stop);
+    if (errno == ERANGE || stop != ascii.constData() + ascii.size() || !std::isfinite(value))
+        throw fail();
+#else
     long double value = 0;
     const auto [end, ec] = std::from_chars(begin, ascii.constData() + ascii.size(), value);
     if (ec != std::errc() || end != ascii.constData() + ascii.size() || !std::isfinite(value))
         throw fail();
+#endif
     return value;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <pwd.h>
@@ -91,6 +93,14 @@ QString executableFileVersion(const QString& path)
         .arg(LOWORD(fixed->dwFileVersionLS));
 }
 
+void useBinaryStandardStreams()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
 #else
 
 QString systemUserName()
@@ -107,6 +117,8 @@ QString systemUserName()
 }
 
 QString executableFileVersion(const QString&) { return QString(); }
+
+void useBinaryStandardStreams() { }
 
 #endif
 

@@ -55,5 +55,8 @@ QString systemUserName();
 // The file version in an executable's version record ("8.0.0.0"); empty when
 // the file has none, as executables on Linux never do.
 QString executableFileVersion(const QString& path);
+// Standard output and error pass bytes through as written: on Windows they
+// are put out of text mode, which would turn each LF into CR LF.
+void useBinaryStandardStreams();
 
 } // namespace kvorlan

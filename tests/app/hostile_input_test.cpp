@@ -9,6 +9,7 @@
 #include "settings/settings_file.h"
 #include "support/fake_platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
@@ -46,9 +47,9 @@ TEST(HostileInput, HugeFilesAreRefusedByEveryReader)
     const QStringList languages = { QStringLiteral("Default") };
     const MainWindowSettings main = readMainWindowSettings(languages);
     ASSERT_TRUE(main.message);
-    EXPECT_TRUE(main.message->contains(data)) << main.message->toStdString();
+    EXPECT_TRUE(main.message->contains(QDir::toNativeSeparators(data))) << main.message->toStdString();
     EXPECT_TRUE(main.keptAtClose);
-    EXPECT_TRUE(readPackingWindowSettings().message->contains(data));
+    EXPECT_TRUE(readPackingWindowSettings().message->contains(QDir::toNativeSeparators(data)));
     EXPECT_EQ(readSettingsKey(QStringLiteral("updates")), QString());
 
     const struct {
@@ -65,7 +66,8 @@ TEST(HostileInput, HugeFilesAreRefusedByEveryReader)
     };
     for (const auto& r : readers) {
         const QString message = failureOf(r.read);
-        EXPECT_TRUE(message.contains(r.path)) << r.path.toStdString() << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(r.path)))
+            << r.path.toStdString() << ": " << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("слишком велик"))) << message.toStdString();
     }
     // The refused price list is left as it was.

@@ -19,7 +19,6 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -206,7 +205,8 @@ TEST(JournalCommand, WhatIsNotSavedIsSaidAndTheStatusIsOne)
     run = runCalc(args({ "cost", "type=2", "--journal" }));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.json[QStringLiteral("journalId")].isNull());
-    EXPECT_TRUE(QString::fromUtf8(run.standardError).contains(path)) << run.standardError.constData();
+    EXPECT_TRUE(QString::fromUtf8(run.standardError).contains(QDir::toNativeSeparators(path)))
+        << run.standardError.constData();
     run = runCalc(args({ "journal", "list" }));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(QString::fromUtf8(run.standardError).contains(QStringLiteral("не база данных SQLite")));
@@ -320,7 +320,7 @@ TEST(JournalCommand, KilledDuringAnExportOrACopyLeavesNothingHalfDone)
         QThread::msleep(ms);
         const bool running = process.state() == QProcess::Running;
         if (running)
-            ::kill(pid_t(process.processId()), SIGKILL);
+            process.kill(); // SIGKILL; TerminateProcess on Windows
         EXPECT_TRUE(process.waitForFinished(60000));
         return running;
     };

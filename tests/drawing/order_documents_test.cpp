@@ -37,8 +37,8 @@ struct Window {
 
 PackingFigures threePallets()
 {
-    return PackingFigures{QStringLiteral("20"), QStringLiteral("15"), QStringLiteral("4"), QStringLiteral("20"),
-                          QStringLiteral("3")};
+    return PackingFigures { QStringLiteral("20"), QStringLiteral("15"), QStringLiteral("4"), QStringLiteral("20"),
+        QStringLiteral("3") };
 }
 
 QStringList textsOf(const QStringList& ops)
@@ -58,29 +58,29 @@ TEST(OrderReport, DefaultBoxLines)
     RecordingCanvas canvas;
     drawOrderReport(canvas, w.texts, w.hooks.picture());
     EXPECT_EQ(canvas.operations(),
-              (QStringList{
-                  QStringLiteral("textOut 350 40 Заказ № 17"),
-                  QStringLiteral("textOut 40 70 Длина ящика, мм 300"),
-                  QStringLiteral("textOut 40 100 Ширина ящика, мм 200"),
-                  QStringLiteral("textOut 40 130 Высота ящика, мм 100"),
-                  QStringLiteral("textOut 40 160 Высота гофра, мм (толщина картона) 4"),
-                  QStringLiteral("textOut 40 190 Ширина клапана, мм 40"),
-                  QStringLiteral("textOut 40 220 Формат листа, мм 2 060.00"),
-                  QStringLiteral("textOut 40 250 Профиль В"),
-                  QStringLiteral("textOut 40 280 Марка Т-23"),
-                  QStringLiteral("textOut 40 310 Слои Б80 Б80 Б80"),
-                  QStringLiteral("textOut 40 520 Партия заказа, шт 14 000.00"),
-                  QStringLiteral("textOut 410 70 Обрезь, мм: 212"),
-                  QStringLiteral("textOut 410 100 Отход, м2: 0.22"),
-                  QStringLiteral("textOut 410 130 Площадь заготовки без учёта отхода, м2: 0.32"),
-                  QStringLiteral("textOut 410 160 Площадь заготовки с учётом отхода м2: 0.36"),
-                  QStringLiteral("textOut 410 190 Количество заготовок на листе: 6"),
-                  QStringLiteral("textOut 410 220 Потребность картона на партию, м2: 5 040.00"),
-                  QStringLiteral("textOut 410 250 Потребность картона на партию, кг 1 362.82"),
-                  // Without a die the calculation emptied Label50.
-                  QStringLiteral("textOut 410 280 Количество прогонов штампа: "),
-                  QStringLiteral("drawImage 40 550 620x497"),
-              }));
+        (QStringList {
+            QStringLiteral("textOut 350 40 Заказ № 17"),
+            QStringLiteral("textOut 40 70 Длина ящика, мм 300"),
+            QStringLiteral("textOut 40 100 Ширина ящика, мм 200"),
+            QStringLiteral("textOut 40 130 Высота ящика, мм 100"),
+            QStringLiteral("textOut 40 160 Высота гофра, мм (толщина картона) 4"),
+            QStringLiteral("textOut 40 190 Ширина клапана, мм 40"),
+            QStringLiteral("textOut 40 220 Формат листа, мм 2 060.00"),
+            QStringLiteral("textOut 40 250 Профиль В"),
+            QStringLiteral("textOut 40 280 Марка Т-23"),
+            QStringLiteral("textOut 40 310 Слои Б80 Б80 Б80"),
+            QStringLiteral("textOut 40 520 Партия заказа, шт 14 000.00"),
+            QStringLiteral("textOut 410 70 Обрезь, мм: 212"),
+            QStringLiteral("textOut 410 100 Отход, м2: 0.22"),
+            QStringLiteral("textOut 410 130 Площадь заготовки без учёта отхода, м2: 0.32"),
+            QStringLiteral("textOut 410 160 Площадь заготовки с учётом отхода м2: 0.36"),
+            QStringLiteral("textOut 410 190 Количество заготовок на листе: 6"),
+            QStringLiteral("textOut 410 220 Потребность картона на партию, м2: 5 040.00"),
+            QStringLiteral("textOut 410 250 Потребность картона на партию, кг 1 362.82"),
+            // Without a die the calculation emptied Label50.
+            QStringLiteral("textOut 410 280 Количество прогонов штампа: "),
+            QStringLiteral("drawImage 40 550 620x497"),
+        }));
 }
 
 TEST(OrderReport, DieLinesOnlyWithADie)
@@ -129,11 +129,10 @@ TEST(TechChart, ChartRowFrameDividerAndTexts)
     RecordingCanvas canvas;
     drawChartRow(canvas, QStringLiteral("a"), QStringLiteral("b"), 1, 2);
     EXPECT_EQ(canvas.operations(),
-              (QStringList{QStringLiteral("moveTo 450 100"), QStringLiteral("lineTo 750 100"),
-                           QStringLiteral("lineTo 750 130"), QStringLiteral("lineTo 450 130"),
-                           QStringLiteral("lineTo 450 100"), QStringLiteral("moveTo 620 100"),
-                           QStringLiteral("lineTo 620 130"), QStringLiteral("textOut 460 105 a"),
-                           QStringLiteral("textOut 630 105 b")}));
+        (QStringList { QStringLiteral("moveTo 450 100"), QStringLiteral("lineTo 750 100"),
+            QStringLiteral("lineTo 750 130"), QStringLiteral("lineTo 450 130"), QStringLiteral("lineTo 450 100"),
+            QStringLiteral("moveTo 620 100"), QStringLiteral("lineTo 620 130"), QStringLiteral("textOut 460 105 a"),
+            QStringLiteral("textOut 630 105 b") }));
 }
 
 namespace {
@@ -160,7 +159,7 @@ QStringList rows(std::initializer_list<std::tuple<const char*, QString, int, int
     return canvas.operations();
 }
 
-const QStringList kSignatures{
+const QStringList kSignatures {
     QStringLiteral("textOut 40 1030 Согласовано: "),
     QStringLiteral("textOut 450 1030 Согласовано: "),
     QStringLiteral("textOut 40 1060 Исполнитель _____________/_______________ "),
@@ -178,35 +177,28 @@ TEST(TechChart, BoxWithThreePallets)
     int runs = 0;
     const QStringList ops = chartOf(w, &runs);
     EXPECT_EQ(runs, 1);
-    QStringList expected{QStringLiteral("textOut 290 40 Технологическая карта №17"),
-                         QStringLiteral("textOut 40 70 Самара"), QStringLiteral("textOut 650 70 15.12.2026")};
-    expected += rows({{"Вид изделия:", msg(2), 1, 1},
-                      {"Длина ящика, мм", QStringLiteral("300"), 2, 1},
-                      {"Ширина ящика, мм", QStringLiteral("200"), 3, 1},
-                      {"Высота ящика, мм", QStringLiteral("100"), 4, 1},
-                      {"Профиль картона", QStringLiteral("В"), 5, 1},
-                      {"Марка картона", QStringLiteral("Т-23"), 6, 1},
-                      {"Партия заказа", QStringLiteral("14 000.00"), 7, 1},
-                      {"Вид упаковки", QString(), 1, 2},
-                      {" - в пачке, шт.:", QStringLiteral("20"), 2, 2},
-                      // 3 pallets x 20 m of strapping, 15 m2 of film, 4 corners.
-                      {" - стрип-лента, м.:", QStringLiteral("60"), 3, 2},
-                      {" - Стрейч-плёнка:", QStringLiteral("45"), 4, 2},
-                      {" - уголок, шт.:", QStringLiteral("12"), 5, 2},
-                      {" - поддон, шт:", QStringLiteral("3"), 6, 2},
-                      {" Ст-ть доставки:", QStringLiteral("0"), 7, 2},
-                      {" Ст-ть 1 изделия:", QStringLiteral("12.76"), 8, 2},
-                      {" Ст-ть штанц-формы:", QStringLiteral("3 000.00"), 9, 2}});
-    expected += QStringList{QStringLiteral("textOut 40 340 Адрес доставки:  ул. Ленина, 1"),
-                            QStringLiteral("textOut 40 370 Стоимость заказа, руб. в т.ч. НДС 20%:  178 640.00"),
-                            QStringLiteral("textOut 40 400 Схема развертки: ")};
+    QStringList expected { QStringLiteral("textOut 290 40 Технологическая карта №17"),
+        QStringLiteral("textOut 40 70 Самара"), QStringLiteral("textOut 650 70 15.12.2026") };
+    expected += rows({ { "Вид изделия:", msg(2), 1, 1 }, { "Длина ящика, мм", QStringLiteral("300"), 2, 1 },
+        { "Ширина ящика, мм", QStringLiteral("200"), 3, 1 }, { "Высота ящика, мм", QStringLiteral("100"), 4, 1 },
+        { "Профиль картона", QStringLiteral("В"), 5, 1 }, { "Марка картона", QStringLiteral("Т-23"), 6, 1 },
+        { "Партия заказа", QStringLiteral("14 000.00"), 7, 1 }, { "Вид упаковки", QString(), 1, 2 },
+        { " - в пачке, шт.:", QStringLiteral("20"), 2, 2 },
+        // 3 pallets x 20 m of strapping, 15 m2 of film, 4 corners.
+        { " - стрип-лента, м.:", QStringLiteral("60"), 3, 2 }, { " - Стрейч-плёнка:", QStringLiteral("45"), 4, 2 },
+        { " - уголок, шт.:", QStringLiteral("12"), 5, 2 }, { " - поддон, шт:", QStringLiteral("3"), 6, 2 },
+        { " Ст-ть доставки:", QStringLiteral("0"), 7, 2 }, { " Ст-ть 1 изделия:", QStringLiteral("12.76"), 8, 2 },
+        { " Ст-ть штанц-формы:", QStringLiteral("3 000.00"), 9, 2 } });
+    expected += QStringList { QStringLiteral("textOut 40 340 Адрес доставки:  ул. Ленина, 1"),
+        QStringLiteral("textOut 40 370 Стоимость заказа, руб. в т.ч. НДС 20%:  178 640.00"),
+        QStringLiteral("textOut 40 400 Схема развертки: ") };
     expected += kSignatures;
     EXPECT_EQ(ops, expected);
 }
 
 TEST(TechChart, SheetAndNoKindHaveNoSchemeLine)
 {
-    for (const ProductKind kind : {ProductKind::Sheet, ProductKind::None}) {
+    for (const ProductKind kind : { ProductKind::Sheet, ProductKind::None }) {
         Window w(kind);
         int runs = 0;
         const QStringList ops = chartOf(w, &runs);
@@ -224,16 +216,15 @@ TEST(TechChart, RollHasThreeRowsAndNoPacking)
     int runs = 0;
     RecordingCanvas canvas;
     // The roll calculation draws nothing: the picture is the box's from before.
-    drawTechChart(canvas, w.texts, [&] { return ++runs, threePallets(); }, QStringLiteral("1.1.2027"),
-                  box.hooks.picture());
+    drawTechChart(
+        canvas, w.texts, [&] { return ++runs, threePallets(); }, QStringLiteral("1.1.2027"), box.hooks.picture());
     EXPECT_EQ(runs, 0);
-    QStringList expected{QStringLiteral("textOut 290 40 Технологическая карта №17"),
-                         QStringLiteral("textOut 40 70 Самара"), QStringLiteral("textOut 650 70 1.1.2027")};
-    expected += rows({{"Вид изделия:", msg(1), 1, 1},
-                      {"Партия заказа", QStringLiteral("14 000.00"), 2, 1},
-                      {" Ст-ть 1 изделия:", QStringLiteral("34.67"), 3, 1}});
-    expected += QStringList{QStringLiteral("textOut 40 340 Адрес доставки:  ул. Ленина, 1"),
-                            QStringLiteral("textOut 40 370 Стоимость заказа, руб. в т.ч. НДС 20%:  485 380.00")};
+    QStringList expected { QStringLiteral("textOut 290 40 Технологическая карта №17"),
+        QStringLiteral("textOut 40 70 Самара"), QStringLiteral("textOut 650 70 1.1.2027") };
+    expected += rows({ { "Вид изделия:", msg(1), 1, 1 }, { "Партия заказа", QStringLiteral("14 000.00"), 2, 1 },
+        { " Ст-ть 1 изделия:", QStringLiteral("34.67"), 3, 1 } });
+    expected += QStringList { QStringLiteral("textOut 40 340 Адрес доставки:  ул. Ленина, 1"),
+        QStringLiteral("textOut 40 370 Стоимость заказа, руб. в т.ч. НДС 20%:  485 380.00") };
     expected += kSignatures;
     EXPECT_EQ(canvas.operations(), expected);
 }
@@ -254,7 +245,8 @@ TEST(TechChart, StopsBeforeWritingAnything)
     const auto attempt = [&](const MainWindowTexts& texts, const PackingFigures& figures, int* runs) -> QString {
         QString error;
         try {
-            SaveTechChart(path, texts, [&] { return ++*runs, figures; }, QStringLiteral("1.1.2027"), QImage(), &error);
+            SaveTechChart(
+                path, texts, [&] { return ++*runs, figures; }, QStringLiteral("1.1.2027"), QImage(), &error);
         } catch (const Failure& f) {
             return f.message();
         }
@@ -277,15 +269,16 @@ TEST(Documents, WriteFailureIsReportedAndNothingOpens)
 {
     Window w;
     const QString bad = fakePlatform().currentDir + QStringLiteral("/нет/Отчет.pdf");
-    const auto save = [&](const QString& path, QString* error) { return SavePDF(path, w.texts, w.hooks.picture(), error); };
+    const auto save
+        = [&](const QString& path, QString* error) { return SavePDF(path, w.texts, w.hooks.picture(), error); };
     EXPECT_FALSE(saveAndOpenDocument(bad, save));
     ASSERT_EQ(fakePlatform().messages.size(), 1);
-    EXPECT_TRUE(fakePlatform().messages[0].contains(QStringLiteral("нет/Отчет.pdf")));
+    EXPECT_TRUE(fakePlatform().messages[0].contains(QDir::toNativeSeparators(QStringLiteral("нет/Отчет.pdf"))));
     EXPECT_TRUE(fakePlatform().openedDocuments.isEmpty());
 
     const QString good = fakePlatform().currentDir + QStringLiteral("/Отчет.pdf");
     EXPECT_TRUE(saveAndOpenDocument(good, save));
-    EXPECT_EQ(fakePlatform().openedDocuments, QStringList{good});
+    EXPECT_EQ(fakePlatform().openedDocuments, QStringList { good });
     QFile file(good);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF-"));

@@ -4,6 +4,7 @@
 #include "journal/quote_journal.h"
 
 #include "support/fake_platform.h"
+#include "support/process_user.h"
 #include "support/qt_printers.h"
 #include "support/sample_quotes.h"
 #include "support/small_disk.h"
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
-#include <unistd.h>
 
 namespace kvorlan {
 namespace {
@@ -261,7 +261,7 @@ TEST(JournalFaults, ARecoveredCopyHoldsEveryReadableQuoteUnderANewName)
 TEST(JournalFaults, AReadOnlyJournalCanBeListedButNotWritten)
 {
     test::SmallDisk disk(1024 * 1024);
-    if (geteuid() == 0 && !disk.mounted())
+    if (test::runningAsRoot() && !disk.mounted())
         GTEST_SKIP() << disk.skipReason().toStdString()
                      << " (root ignores file permissions, so a read-only mount is needed)";
     const QString dir = disk.mounted() ? disk.path() : scratchFile(QStringLiteral("ro"));
@@ -398,7 +398,7 @@ TEST(JournalFaults, ASaveRefusedForRightsCreatesNothing)
     calc.setWorkingDirectory(dir.path());
     QStringList arguments { QStringLiteral(KVORLAN_CALC), QStringLiteral("cost"), QStringLiteral("type=2"),
         QStringLiteral("--journal") };
-    if (geteuid() == 0) {
+    if (test::runningAsRoot()) {
         calc.setProgram(QStringLiteral("setpriv"));
         arguments = QStringList { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
             QStringLiteral("--clear-groups"), QStringLiteral("--") }

@@ -14,7 +14,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
@@ -87,7 +86,7 @@ TEST(JournalProcesses, KilledAtAnyMomentWhileSavingTheJournalStaysWhole)
             ++killsDuringSaves;
         }
         QThread::msleep(std::uniform_int_distribution<unsigned>(0, round % 2 ? 150 : 250)(rng));
-        ::kill(pid_t(writer->processId()), SIGKILL);
+        writer->kill(); // SIGKILL; TerminateProcess on Windows
         ASSERT_TRUE(writer->waitForFinished(10000));
         int failures = 0;
         const QSet<qint64> reported = reportedIds(seen + writer->readAllStandardOutput(), &failures);

@@ -26,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
-#include <csignal>
 #include <gtest/gtest.h>
 
 namespace kvorlan {
@@ -287,7 +286,7 @@ TEST(ServerJournal, WritersKilledAtAnyMomentLoseNoQuoteTheyReportedSaved)
         QThread::msleep(QRandomGenerator::global()->bounded(50, 1500));
         for (auto& p : writers) {
             if (p->state() != QProcess::NotRunning) {
-                ::kill(pid_t(p->processId()), SIGKILL);
+                p->kill(); // SIGKILL
                 ++killed;
             }
             p->waitForFinished(30000);

@@ -3,6 +3,7 @@
 #include "drawing/order_documents.h"
 #include "platform/text_file.h"
 #include "support/fake_platform.h"
+#include "support/process_user.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
-#include <unistd.h>
 
 namespace kvorlan {
 namespace {
@@ -308,7 +308,7 @@ TEST(NetworkDate, RealTimeServer)
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
     QStringList args { "-f", conf, "-d", "-x" };
-    if (geteuid() == 0)
+    if (test::runningAsRoot())
         args << "-u"
              << "root"; // stay root rather than switch to the service's user
     server.start(chronyd, args);

@@ -54,7 +54,9 @@ TEST(PlatformWording, ReasonsAndLimitsReadFromTheMessageTable)
         int entry;
     } reasons[] = {
         { ENOSPC, MsgDiskFull },
+#ifdef EDQUOT // Windows' quota error comes through its own table
         { EDQUOT, MsgDiskQuota },
+#endif
         { EACCES, MsgNoWriteRights },
         { EPERM, MsgNoWriteRights },
         { EROFS, MsgReadOnlyDisk },

@@ -402,8 +402,8 @@ TEST(SettingsFile, SaveFailureKeepsTheOldFileAndSaysSo)
     const QString missing = fakePlatform().currentDir + QStringLiteral("/missing/data.txt");
     EXPECT_FALSE(saveSettingsFile(data, missing));
     EXPECT_EQ(fakePlatform().messages,
-        QStringList {
-            QStringLiteral("Не могу сохранить данные\n") + missing + QStringLiteral(": папка не существует") });
+        QStringList { QStringLiteral("Не могу сохранить данные\n") + QDir::toNativeSeparators(missing)
+            + QStringLiteral(": папка не существует") });
     EXPECT_EQ(dataFileBytes(), QByteArray("old"));
 }
 

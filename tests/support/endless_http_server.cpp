@@ -1,19 +1,54 @@
 #include "support/endless_http_server.h"
 
 #include <QByteArray>
-#include <arpa/inet.h>
 #include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+namespace {
+// The few calls below, spelt the Winsock way.
+struct WinsockStarted {
+    WinsockStarted()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+} winsockStarted;
+using ssize_t = long long;
+constexpr int SOCK_CLOEXEC = 0;
+constexpr int MSG_NOSIGNAL = 0;
+constexpr int MSG_DONTWAIT = 0;
+int poll(pollfd* fds, unsigned long count, int timeout) { return WSAPoll(fds, count, timeout); }
+int close(SOCKET s) { return closesocket(s); }
+int accept4(int s, sockaddr* a, int* l, int) { return int(accept(SOCKET(s), a, l)); }
+bool wouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
+void makeNonBlocking(int s)
+{
+    u_long on = 1;
+    ioctlsocket(SOCKET(s), FIONBIO, &on);
+}
+} // namespace
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+void makeNonBlocking(int) { }
+} // namespace
+#endif
 
 namespace kvorlan::test {
 
 EndlessHttpServer::EndlessHttpServer(qint64 limit)
     : limit_(limit)
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = int(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (listener_ < 0)
         return;
     sockaddr_in address {};
@@ -22,7 +57,7 @@ EndlessHttpServer::EndlessHttpServer(qint64 limit)
     socklen_t length = sizeof address;
     if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 4) != 0
         || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(listener_);
+        close(listener_);
         listener_ = -1;
         return;
     }
@@ -36,7 +71,7 @@ EndlessHttpServer::~EndlessHttpServer()
     if (thread_.joinable())
         thread_.join();
     if (listener_ >= 0)
-        ::close(listener_);
+        close(listener_);
 }
 
 QString EndlessHttpServer::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
@@ -50,21 +85,26 @@ void EndlessHttpServer::waitUntilDone()
 void EndlessHttpServer::serve()
 {
     // Waits for the one client, at most 30 s.
-    pollfd wait { listener_, POLLIN, 0 };
+    pollfd wait {};
+    wait.fd = decltype(wait.fd)(listener_);
+    wait.events = POLLIN;
     for (int i = 0; i < 300 && !stop_; ++i)
-        if (::poll(&wait, 1, 100) > 0)
+        if (poll(&wait, 1, 100) > 0)
             break;
     if (stop_ || !(wait.revents & POLLIN))
         return;
-    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0)
         return;
+    makeNonBlocking(client);
     // The request's head, whatever it says.
     QByteArray request;
     char buffer[4096];
     while (!request.contains("\r\n\r\n") && request.size() < 65536) {
-        pollfd in { client, POLLIN, 0 };
-        if (::poll(&in, 1, 5000) <= 0)
+        pollfd in {};
+        in.fd = decltype(in.fd)(client);
+        in.events = POLLIN;
+        if (poll(&in, 1, 5000) <= 0)
             break;
         const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
         if (n <= 0)
@@ -77,15 +117,17 @@ void EndlessHttpServer::serve()
     const QByteArray body = "{\"href\":\"" + QByteArray(64 * 1024 - 9, 'x');
     const QByteArray chunk = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n";
     while (!stop_ && sent_.load() < limit_) {
-        pollfd out { client, POLLOUT, 0 };
-        const int ready = ::poll(&out, 1, 100);
+        pollfd out {};
+        out.fd = decltype(out.fd)(client);
+        out.events = POLLOUT;
+        const int ready = poll(&out, 1, 100);
         if (ready < 0 || (out.revents & (POLLERR | POLLHUP)))
             break;
         if (ready == 0)
             continue;
         const ssize_t n = ::send(client, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            if (wouldBlock())
                 continue;
             break;
         }
@@ -94,12 +136,14 @@ void EndlessHttpServer::serve()
         qint64 rest = chunk.size() - n;
         const char* at = chunk.constData() + n;
         while (rest > 0 && !stop_) {
-            pollfd more { client, POLLOUT, 0 };
-            if (::poll(&more, 1, 100) < 0 || (more.revents & (POLLERR | POLLHUP)))
+            pollfd more {};
+            more.fd = decltype(more.fd)(client);
+            more.events = POLLOUT;
+            if (poll(&more, 1, 100) < 0 || (more.revents & (POLLERR | POLLHUP)))
                 break;
             const ssize_t m = ::send(client, at, size_t(rest), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (m < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                if (wouldBlock())
                     continue;
                 break;
             }
@@ -110,7 +154,7 @@ void EndlessHttpServer::serve()
         if (rest > 0)
             break;
     }
-    ::close(client);
+    close(client);
 }
 
 } // namespace kvorlan::test

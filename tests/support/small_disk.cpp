@@ -3,6 +3,27 @@
 #include <QDir>
 #include <QFile>
 
+#ifdef Q_OS_WIN
+
+namespace kvorlan::test {
+
+// Windows has no file system a process can make and fill for itself: the
+// tests that need one say so and are skipped there.
+SmallDisk::SmallDisk(qint64)
+    : skipReason_(QStringLiteral("a small disk of its own is a Linux tmpfs; Windows has none to mount"))
+{
+}
+
+SmallDisk::~SmallDisk() = default;
+void SmallDisk::fill() { }
+void SmallDisk::makeRoom() { }
+bool SmallDisk::makeReadOnly() { return false; }
+QStringList SmallDisk::files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+} // namespace kvorlan::test
+
+#else
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -83,3 +104,5 @@ QStringList SmallDisk::files() const
 }
 
 } // namespace kvorlan::test
+
+#endif

@@ -3,6 +3,7 @@
 #include "app/cli/cli.h"
 
 #include "platform/failure.h"
+#include "platform/platform.h"
 #include "settings/message_table.h"
 #include "settings/program_update.h"
 
@@ -73,6 +74,8 @@ int print(const QByteArray& text)
 
 int main(int argc, char** argv)
 {
+    // The JSON and the messages go out as the bytes they are, LF line ends included.
+    kvorlan::useBinaryStandardStreams();
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
         return print(QByteArray(kUsage) + kHelp);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)

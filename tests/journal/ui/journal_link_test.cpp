@@ -44,9 +44,11 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <iostream>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 namespace kvorlan {
 namespace {
@@ -77,9 +79,14 @@ QStringList windowTexts(TForm1& main, TForm2& packing)
     return texts;
 }
 
-// The POSIX locks this process holds on the files, as /proc/locks lists them.
+// The POSIX locks this process holds on the files, as /proc/locks lists them;
+// -1 where the system has no such list.
 int locksHeldOn(const QStringList& paths)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(paths);
+    return -1;
+#else
     QStringList files;
     for (const QString& path : paths) {
         struct stat st { };
@@ -98,6 +105,7 @@ int locksHeldOn(const QStringList& paths)
             ++held;
     }
     return held;
+#endif
 }
 
 // The program's real save dialogs, everything else as the fake platform has it.

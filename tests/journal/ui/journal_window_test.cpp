@@ -275,7 +275,7 @@ TEST(JournalWindow, ExportsTheListOrTheSelectionOffTheWindowsThread)
     }
     EXPECT_FALSE(finished[2][0].toBool());
     ASSERT_EQ(fakePlatform().messages.size(), 1);
-    EXPECT_TRUE(fakePlatform().messages[0].contains(path + QStringLiteral(".xlsx")))
+    EXPECT_TRUE(fakePlatform().messages[0].contains(QDir::toNativeSeparators(path + QStringLiteral(".xlsx"))))
         << fakePlatform().messages[0].toStdString();
     EXPECT_EQ(fakePlatform().messageKinds[0], MessageKind::Error);
     QFile after(path + QStringLiteral(".xlsx"));

@@ -13,6 +13,7 @@
 #include "ui_main_window.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -291,7 +292,7 @@ TEST(StrengthTabEct, TableBesideTheExecutableIsReadAndReadAgainWhenItChanges)
     form.FormCreate({});
     EXPECT_EQ(form.ui()->StrengthValueEct->text(), QStringLiteral("3.3"));
 
-    EXPECT_TRUE(form.ui()->StrengthValueEct->toolTip().contains(path));
+    EXPECT_TRUE(form.ui()->StrengthValueEct->toolTip().contains(QDir::toNativeSeparators(path)));
 
     // A bad file is reported in the tab, not in a message box.
     ASSERT_TRUE(writeTextLines(path, { QStringLiteral("В Т21 3,3 кН/м") }));
