@@ -4,8 +4,6 @@
 // records and answers, so no test opens a modal box or a viewer.
 #pragma once
 
-#include "platform/text_file.h"
-
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -51,10 +49,6 @@ Platform* setPlatform(Platform* p);
 // Paths in the two directories.
 QString currentDirFile(const QString& name);
 QString programDirFile(const QString& name);
-// Creates the folder, with any parents it lacks, and makes it the process's
-// current directory. The reason (None when it worked) when the folder cannot
-// be made (no rights, a regular file on the way) or entered.
-WriteFailure enterFolder(const QString& path);
 // The login name of the user running the program; empty when the system
 // does not tell it.
 QString systemUserName();

@@ -1,5 +1,6 @@
 #include "settings/data_folder.h"
 
+#include "platform/folder.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
 #include "settings/message_table.h"
