@@ -39,7 +39,7 @@ ln -s ../lib/kvorlan/kvorlan-calc "$tree/usr/bin/kvorlan-calc"
 printf '%s\r\n' \
   '; Kvorlan installed from its Debian package: each user'"'"'s files live in their own folder.' \
   'datafolder = ~/.local/share/kvorlan' \
-  'languagefiles = /usr/share/kvorlan/lang' >"$tree/usr/lib/kvorlan/install.ini"
+  'languagefiles = ../../share/kvorlan/lang' >"$tree/usr/lib/kvorlan/install.ini"
 chmod 0644 "$tree/usr/lib/kvorlan/install.ini"
 install -m 0644 "$root"/lang/*.lng "$tree/usr/share/kvorlan/lang/"
 

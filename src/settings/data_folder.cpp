@@ -17,8 +17,6 @@ namespace {
 // interface and the other languages still work.
 void copyMissingLanguageFiles(const QString& sourceFolder)
 {
-    if (sourceFolder.isEmpty())
-        return;
     const QDir source(sourceFolder);
     const QStringList names = source.entryList({ QStringLiteral("*.lng") }, QDir::Files | QDir::Readable);
     for (const QString& name : names) {
@@ -53,7 +51,8 @@ std::optional<QString> enterDataFolder(const InstallationSettings& settings)
     const WriteFailure failure = enterFolder(folder);
     if (failure.reason != WriteReason::None)
         return msg(MsgDataFolderUnusable).arg(QDir::toNativeSeparators(folder), writeFailureText(failure));
-    copyMissingLanguageFiles(settings.languageFiles);
+    if (!settings.languageFiles.isEmpty())
+        copyMissingLanguageFiles(QDir(platform().programDirectory()).absoluteFilePath(settings.languageFiles));
     return std::nullopt;
 }
 

@@ -18,7 +18,8 @@ QString dataFolderPath(const QString& configured, const QString& home);
 
 // With a data folder set: creates it when missing, makes it the current
 // directory and copies into it every language file (*.lng) of the
-// languagefiles folder that it does not hold yet. nullopt when that worked or
+// languagefiles folder (a relative one counts from the program's folder) that
+// it does not hold yet. nullopt when that worked or
 // no folder is set (the current directory stays); otherwise the message that
 // the folder cannot be made or entered, and the program must not go on.
 std::optional<QString> enterDataFolder(const InstallationSettings& settings);

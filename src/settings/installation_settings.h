@@ -27,7 +27,9 @@
 //                 missing; "~/" at its start is the       beside the
 //                 user's home                             executable
 //   languagefiles a folder whose *.lng files are copied   default empty
-//                 into the data folder when it lacks them
+//                 into the data folder when it lacks them;
+//                 a relative path counts from the
+//                 executable's folder
 //
 // With updateservice, updatelink or publisherkey empty (or the key unusable)
 // the update check is switched off for this installation: no update that

@@ -43,7 +43,7 @@ for p in $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
     || fail "Depends names $p, which is not installed here"
 done
-pass "control: kvorlan $version, $(wc -w <<<"${depends//,/ }") words of Depends, every one installed here"
+pass "control: kvorlan $version, $(tr "," "\n" <<<"$depends" | wc -l) packages in Depends, every one installed here"
 
 # --- file list
 listing=$(dpkg-deb -c "$deb")
@@ -128,10 +128,16 @@ pass "kvorlan-calc: journal and languages in ~/.local/share/kvorlan, the report 
 # saves its settings there as its close button does.
 (cd "$work" && exec "${run_env[@]}" "$root/usr/bin/kvorlan" >"$scratch/kvorlan.out" 2>&1) &
 kvorlan_pid=$!
-# The window is up once the network date lookup has begun: wait for the
-# program to settle, then ask it to end.
-sleep 3
-kill -0 "$kvorlan_pid" 2>/dev/null || fail "Kvorlan ended by itself: $(cat "$scratch/kvorlan.out")"
+# The window is up, taking requests to end, once the program catches SIGTERM
+# (bit 15 of the mask of caught signals).
+for _ in $(seq 300); do
+  caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$kvorlan_pid/status" 2>/dev/null || true)
+  [ -n "$caught" ] && (( (16#$caught >> 14) & 1 )) && break
+  kill -0 "$kvorlan_pid" 2>/dev/null || fail "Kvorlan ended by itself: $(cat "$scratch/kvorlan.out")"
+  sleep 0.1
+done
+[ -n "$caught" ] && (( (16#$caught >> 14) & 1 )) || fail "Kvorlan's window did not come up within 30 s"
+[ -d "$data" ] || fail "Kvorlan did not make its data folder"
 kill -TERM "$kvorlan_pid"
 for _ in $(seq 100); do kill -0 "$kvorlan_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$kvorlan_pid" 2>/dev/null; then fail "Kvorlan did not end within 10 s of SIGTERM"; fi

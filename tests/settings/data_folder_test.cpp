@@ -72,13 +72,14 @@ TEST_F(DataFolderTest, UnsetLeavesTheCurrentDirectory)
 
 TEST_F(DataFolderTest, CreatesAndEntersAFreshFolderWithTheLanguageFiles)
 {
-    const QString languages = scratch_.filePath(QStringLiteral("share/lang"));
+    // As installed: the language files in a folder named from the program's.
+    const QString languages = fakePlatform().programDir + QStringLiteral("/../share/lang");
     ASSERT_TRUE(QDir().mkpath(languages));
     ASSERT_TRUE(writeFileAtomically(languages + QStringLiteral("/English.lng"), "#English\r\n"));
     ASSERT_TRUE(writeFileAtomically(languages + QStringLiteral("/notes.txt"), "not a language\r\n"));
     InstallationSettings settings;
     settings.dataFolder = scratch_.filePath(QStringLiteral("home/.local/share/kvorlan"));
-    settings.languageFiles = languages;
+    settings.languageFiles = QStringLiteral("../share/lang");
 
     ASSERT_EQ(enterDataFolder(settings), std::nullopt);
     EXPECT_EQ(QDir::current(), QDir(settings.dataFolder));
