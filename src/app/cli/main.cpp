@@ -72,7 +72,7 @@ QStringList filesFromHere(QStringList args, const QDir& here)
         QStringLiteral("--out") };
     const bool copying = args.size() >= 2 && args[0] == u"journal" && args[1] == u"copy";
     const auto absolute = [&here](const QString& path) {
-        const bool address = path.contains(u"://") || path.startsWith(u"postgres", Qt::CaseInsensitive);
+        const bool address = path.contains(u"://");
         return path.isEmpty() || address || !QDir::isRelativePath(path) ? path : here.absoluteFilePath(path);
     };
     for (qsizetype i = 1; i < args.size(); ++i) {
