@@ -122,7 +122,12 @@ python3 -c 'import json, sys; d = json.loads(sys.argv[1]); assert d["journalId"]
 # A file named on the command line stays where the user asked for it.
 [ -s "$work/report.pdf" ] || fail "report.pdf is not where kvorlan-calc was started: $(ls -A "$work" "$data")"
 [ "$(ls -A "$work")" = report.pdf ] || fail "kvorlan-calc left in the working folder: $(ls -A "$work")"
-pass "kvorlan-calc: journal and languages in ~/.local/share/kvorlan, the report where it was started"
+# The journal it reads back is the data folder's; the table goes where it was asked for.
+(cd "$work" && "${run_env[@]}" "$root/usr/bin/kvorlan-calc" journal export --csv quotes.csv >/dev/null 2>"$scratch/calc.err") \
+  || fail "kvorlan-calc journal export failed: $(cat "$scratch/calc.err")"
+[ "$(grep -c . "$work/quotes.csv")" -eq 2 ] || fail "the export does not hold the one saved quote: $(ls -A "$work" "$data")"
+rm "$work/quotes.csv"
+pass "kvorlan-calc: journal and languages in ~/.local/share/kvorlan, the report and the export where it was started"
 
 # Kvorlan stays up until it is closed: closed by SIGTERM (a logout), it
 # saves its settings there as its close button does.
