@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project.
-#   scripts/build.sh [release|debug|asan|fuzz|windows] [ninja targets...]
+#   scripts/build.sh [release|debug|asan|fuzz|windows|deb] [ninja targets...]
+# deb builds the release flavour's two programs and packages them as
+# build/kvorlan_<version>_amd64.deb (scripts/deb-package.sh).
 # windows cross-builds Kvorlan.exe and kvorlan-calc.exe into build-windows/
 # with mingw-w64, against the libraries scripts/windows-deps.sh builds once per
 # machine, and puts the DLLs they need beside them (build-windows/bin).
@@ -8,6 +10,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
 shift || true
+
+if [ "$flavour" = deb ]; then
+  "$root/scripts/build.sh" release kvorlan kvorlan-calc
+  exec "$root/scripts/deb-package.sh" "$root/build"
+fi
 
 case "$flavour" in
   release) dir=build;      opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVORLAN_WERROR=ON) ;;

@@ -12,6 +12,7 @@ packages=(
   libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql postgresql postgresql-contrib libxlsxwriter-dev zlib1g-dev qt6-translations-l10n
   poppler-utils qpdf python3-ezdxf python3-openpyxl
   xvfb xauth
+  dpkg-dev binutils
 )
 
 missing=()

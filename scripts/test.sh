@@ -23,6 +23,11 @@ echo "== normal build"
 "$root/scripts/build.sh" release
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
+echo "== Debian package"
+# The release build above holds both programs: package them and install the package in a scratch root.
+"$root/scripts/deb-package.sh" "$root/build" >/dev/null
+"$root/tests/packaging/deb_test.sh" "$root"/build/kvorlan_*_amd64.deb
+
 if [ "${SKIP_ASAN:-0}" != 1 ]; then
   echo "== sanitizer build"
   "$root/scripts/build.sh" asan

@@ -10,6 +10,8 @@
 #include "platform/failure.h"
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/qt_translations.h"
+#include "platform/ui/termination.h"
+#include "settings/data_folder.h"
 #include "settings/installation_settings.h"
 #include "settings/message_table.h"
 #include "settings/network_date.h"
@@ -52,6 +54,13 @@ int runProgram(int argc, char** argv)
     setPlatform(&qtPlatform);
     try {
         MessageTable::restoreBuiltIn();
+        // The user's files are all read from the data folder: without it the
+        // program stops rather than write them somewhere else.
+        if (const std::optional<QString> refusal = enterDataFolder()) {
+            platform().showMessage(*refusal, MessageKind::Error);
+            setPlatform(nullptr);
+            return 1;
+        }
         TForm1 form1;
         // Closed while the update check ran: nothing was read, nothing is written.
         if (!form1.FormCreate(startupServices(form1))) {
@@ -68,6 +77,9 @@ int runProgram(int argc, char** argv)
         const std::unique_ptr<JournalStore> journal = makeJournalStore(journalLocation());
         JournalLink journalLink(*journal, form1, form2, &palletizer);
         OfferLink offerLink(journal.get(), form1, form2, &journalLink);
+        // Logging out or shutting down closes the window as its close
+        // button does: the settings are saved.
+        onTerminationRequest(&form1, [&form1] { form1.reject(); });
         form1.exec();
     } catch (const Failure& failure) {
         std::printf("%s: %s\n", failure.kind().toUtf8().constData(), failure.message().toUtf8().constData());

@@ -31,7 +31,7 @@ InstallationSettings parseInstallationSettings(const QByteArray& bytes)
 {
     InstallationSettings settings;
     bool seenServer = false, seenPort = false, seenService = false, seenLink = false, seenKey = false,
-         seenJournal = false, seenEstimator = false;
+         seenJournal = false, seenEstimator = false, seenDataFolder = false, seenLanguageFiles = false;
     const QStringList lines = splitLines(decodeAnsi(bytes.left(MaxFileBytes)));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -66,6 +66,12 @@ InstallationSettings parseInstallationSettings(const QByteArray& bytes)
         } else if (key == u"estimator" && !seenEstimator) {
             seenEstimator = true;
             settings.estimator = value;
+        } else if (key == u"datafolder" && !seenDataFolder) {
+            seenDataFolder = true;
+            settings.dataFolder = value;
+        } else if (key == u"languagefiles" && !seenLanguageFiles) {
+            seenLanguageFiles = true;
+            settings.languageFiles = value;
         } else if (key == u"publisherkey" && !seenKey) {
             seenKey = true;
             const auto decoded

@@ -20,6 +20,16 @@
 //                 postgresql://host:port/db?user=NAME
 //   estimator     the name each saved quote carries as    default: the
 //                 the estimator who saved it              system user's name
+//   datafolder    the folder of the user's files (data.txt, default empty:
+//                 prlist.txt, *.lng, the journal,         the current
+//                 palletize.ini ...), made the current    directory, and
+//                 directory at start and created when     palletize.ini
+//                 missing; "~/" at its start is the       beside the
+//                 user's home                             executable
+//   languagefiles a folder whose *.lng files are copied   default empty
+//                 into the data folder when it lacks them;
+//                 a relative path counts from the
+//                 executable's folder
 //
 // With updateservice, updatelink or publisherkey empty (or the key unusable)
 // the update check is switched off for this installation: no update that
@@ -39,6 +49,8 @@ struct InstallationSettings {
     QByteArray publisherKey; // 32 raw bytes when set
     QString journal; // the quote journal's file or server, empty for the default
     QString estimator; // who saves quotes here, empty for the system user's name
+    QString dataFolder; // the user's files' folder as written, empty for the current directory
+    QString languageFiles; // the folder language files are copied from into the data folder
 
     bool updateSourceConfigured() const;
 };

@@ -218,6 +218,7 @@ enum AddedMessage : int {
     MsgJournalServerNoRecovery,
     MsgJournalEstimatorFilter,
     MsgJournalCheckingBeforeSave,
+    MsgDataFolderUnusable,
     AddedMessagesEnd
 };
 

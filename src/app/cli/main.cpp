@@ -4,15 +4,18 @@
 
 #include "platform/failure.h"
 #include "platform/platform.h"
+#include "settings/data_folder.h"
 #include "settings/message_table.h"
 #include "settings/program_update.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -56,6 +59,34 @@ bool draws(int argc, char** argv)
             if (std::strcmp(argv[i], option) == 0)
                 return true;
     return false;
+}
+
+// The files named on the command line as absolute paths from the directory
+// the command was started in: entering the data folder must not move the
+// user's report, table or settings file into it. A journal server's address
+// (journal copy's --from and --to) stays as written.
+QStringList filesFromHere(QStringList args, const QDir& here)
+{
+    static const QStringList fileOptions { QStringLiteral("--settings"), QStringLiteral("--picture"),
+        QStringLiteral("--dxf"), QStringLiteral("--report"), QStringLiteral("--chart"), QStringLiteral("--scheme"),
+        QStringLiteral("--pdf"), QStringLiteral("--xlsx"), QStringLiteral("--csv"), QStringLiteral("--in"),
+        QStringLiteral("--out") };
+    const bool copying = args.size() >= 2 && args[0] == u"journal" && args[1] == u"copy";
+    const auto absolute = [&here](const QString& path) {
+        const bool address = path.contains(u"://");
+        return path.isEmpty() || address || !QDir::isRelativePath(path) ? path : here.absoluteFilePath(path);
+    };
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& option = args[i];
+        if (option.startsWith(u"--settings="))
+            args[i] = QStringLiteral("--settings=") + absolute(option.mid(11));
+        else if (i + 1 < args.size()
+            && (fileOptions.contains(option) || (copying && (option == u"--from" || option == u"--to")))) {
+            args[i + 1] = absolute(args[i + 1]);
+            ++i;
+        }
+    }
+    return args;
 }
 
 // Prints a text that is the whole answer: 0, or 1 when standard output refuses it.
@@ -105,6 +136,13 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
+    const QDir startDirectory = QDir::current();
+    if (const std::optional<QString> refusal = kvorlan::enterDataFolder()) {
+        std::fprintf(stderr, "%s\n", refusal->toUtf8().constData());
+        return 1;
+    }
+    if (startDirectory != QDir::current())
+        args = filesFromHere(args, startDirectory);
     const QString command = args.takeFirst();
     try {
         if (command == u"cost")

@@ -12,6 +12,7 @@
 #include "platform/ui/run_handler.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/up_down.h"
+#include "settings/data_folder.h"
 #include "settings/language_file.h"
 #include "settings/message_table.h"
 #include "settings/network_date.h"
@@ -637,7 +638,8 @@ static void removeLeftoversOfSaves()
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     for (const QString& path : { settingsFilePath(), keptSettingsPath(), priceListPath(),
              currentDirFile(QStringLiteral("ren.bat")), currentDirFile(QStringLiteral("ren.sh")),
-             programDirFile(program + QStringLiteral(".new")), programDirFile(QString::fromLatin1(kPalletizeIniName)) })
+             programDirFile(program + QStringLiteral(".new")),
+             writableProgramDirFile(QString::fromLatin1(kPalletizeIniName)) })
         removeLeftoverTemporaryFiles(path);
 }
 

@@ -9,6 +9,7 @@
 #include "pallet/palletize_ini.h"
 #include "platform/ui/digits_only.h"
 #include "platform/ui/run_handler.h"
+#include "settings/data_folder.h"
 #include "settings/message_table.h"
 #include "ui_palletizer_window.h"
 
@@ -22,7 +23,7 @@
 namespace kvorlan {
 namespace {
 
-QString settingsPath() { return programDirFile(QString::fromLatin1(kPalletizeIniName)); }
+QString settingsPath() { return writableProgramDirFile(QString::fromLatin1(kPalletizeIniName)); }
 
 } // namespace
 
