@@ -13,6 +13,9 @@
 ; own Kvorlan.exe when it updates: the folder has to be the user's own.
 
 Unicode true
+; A 64-bit installer for the 64-bit program (it also runs where only 64-bit
+; programs can, as under a Wine without its 32-bit half).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
