@@ -51,7 +51,6 @@ VIAddVersionKey /LANG=0 "LegalCopyright" ""
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_COMPONENTSPAGE_NODESC
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -64,8 +63,12 @@ LangString ProgramRunning ${LANG_RUSSIAN} "Программа Kvorlan запущ
 LangString ProgramRunning ${LANG_ENGLISH} "Kvorlan is running from $INSTDIR ($R0). Close it and press Retry."
 LangString UnProgramName ${LANG_RUSSIAN} "Программа Kvorlan"
 LangString UnProgramName ${LANG_ENGLISH} "The Kvorlan program"
-LangString UnUserFilesName ${LANG_RUSSIAN} "Файлы пользователя: настройки, цены, журнал расчётов (data.txt, prlist.txt, journal.sqlite, ectlist.txt, palletize.ini, offer.ini, install.ini)"
-LangString UnUserFilesName ${LANG_ENGLISH} "The user's files: settings, prices, the quote journal (data.txt, prlist.txt, journal.sqlite, ectlist.txt, palletize.ini, offer.ini, install.ini)"
+LangString UnUserFilesName ${LANG_RUSSIAN} "Файлы пользователя"
+LangString UnUserFilesName ${LANG_ENGLISH} "The user's files"
+LangString UnProgramDesc ${LANG_RUSSIAN} "Программы, библиотеки, файлы языков, ярлыки и запись в списке установленных программ."
+LangString UnProgramDesc ${LANG_ENGLISH} "The programs, their libraries, the language files, the shortcuts and the entry among installed programs."
+LangString UnUserFilesDesc ${LANG_RUSSIAN} "Настройки, цены и журнал расчётов: data.txt, prlist.txt, journal.sqlite, ectlist.txt, palletize.ini, offer.ini, install.ini. Без отметки остаются в папке."
+LangString UnUserFilesDesc ${LANG_ENGLISH} "Settings, prices and the quote journal: data.txt, prlist.txt, journal.sqlite, ectlist.txt, palletize.ini, offer.ini, install.ini. Unticked, they stay in the folder."
 
 
 ; Sets $R0 to the first of the two programs in $INSTDIR that cannot be opened
@@ -182,6 +185,11 @@ Section /o "un.$(UnUserFilesName)" SecUnUserFiles
   Delete "$INSTDIR\offer.ini.bad"
   Delete "$INSTDIR\install.ini"
 SectionEnd
+
+!insertmacro MUI_UNFUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecUnProgram} $(UnProgramDesc)
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecUnUserFiles} $(UnUserFilesDesc)
+!insertmacro MUI_UNFUNCTION_DESCRIPTION_END
 
 Section "-un.Folder"
   ; Only when empty: files the user put there stay.
