@@ -142,6 +142,33 @@ check "the Start menu shortcut starts Kvorlan.exe in the installation folder" sh
 check "the desktop shortcut starts Kvorlan.exe in the installation folder" shortcut_ok "$desktop"
 check "the uninstall entry is under HKCU with its values" uninstall_entry_ok
 check "nothing is written under HKLM" no_machine_keys
+# The installed folder holds everything the programs load: no DLL from elsewhere.
+calc_runs() { # Windows folder, Unix folder
+  local out
+  out=$(cd "$2" && WINEPATH= QT_PLUGIN_PATH= run "$1\\kvorlan-calc.exe" cost 2>/dev/null | tr -d '\r') || return 1
+  grep -q '"orderTotal"' <<<"$out" || { echo "  output: ${out:0:200}"; return 1; }
+}
+check "the installed kvorlan-calc.exe runs and calculates" calc_runs "$win_dir" "$dir"
+
+echo "== the portable zip"
+zip=${setup%-setup.exe}-portable.zip
+portable=$WINEPREFIX/drive_c/portable
+if [ -f "$zip" ]; then
+  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$portable"
+  zip_same() { # the installed files but the uninstaller, byte for byte, and nothing else
+    local listed installed f
+    listed=$(cd "$portable/Kvorlan" && find . -type f | sort)
+    installed=$(cd "$dir" && find . -type f ! -name Uninstall.exe | sort)
+    [ "$listed" = "$installed" ] || { diff <(echo "$listed") <(echo "$installed") | head; return 1; }
+    while IFS= read -r f; do
+      cmp -s "$portable/Kvorlan/$f" "$dir/$f" || { echo "  differs: $f"; return 1; }
+    done <<<"$listed"
+  }
+  check "the zip holds the installed files under Kvorlan\\" zip_same
+  check "kvorlan-calc.exe runs from the unpacked zip" calc_runs 'C:\portable\Kvorlan' "$portable/Kvorlan"
+else
+  fail "no portable zip $zip"
+fi
 
 echo "== installation over it, with the user's files in the folder"
 printf 'Ширина\r\n300\r\n' | iconv -f UTF-8 -t CP1251 > "$dir/data.txt"
