@@ -52,7 +52,7 @@ for path, lines in ((files_nsh, install), (unfiles_nsh, remove)):
 PY
 
 setup=$build/Kvorlan-$version-setup.exe
-makensis -V2 -WX -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DFILES="$work/files.nsh" \
+makensis -V2 -WX -INPUTCHARSET UTF8 -DVERSION="$version" -DFILES="$work/files.nsh" \
   -DUNFILES="$work/unfiles.nsh" -DEXTRAS="$extras" -DICON="$root/src/app/windows/kvorlan.ico" \
   -DOUTFILE="$setup" "$root/packaging/windows/kvorlan.nsi" >&2
 

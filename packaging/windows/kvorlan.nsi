@@ -1,9 +1,8 @@
 ﻿; Kvorlan's installer: one user's copy, no administrator rights.
 ; Built by scripts/windows-package.sh, which defines
 ;   VERSION   the program's four-part version, e.g. 8.0.0.0
-;   STAGE     the folder that becomes the installation (the deployed bin folder
-;             with the language files)
-;   FILES     an include file: the File lines of the program's files
+;   FILES     an include file: the File lines of the program's files (the
+;             deployed bin folder with the language files)
 ;   UNFILES   an include file: the Delete/RMDir lines that remove exactly those
 ;   EXTRAS    the folder of files installed only where absent (ectlist.txt)
 ;   ICON      the program's icon
