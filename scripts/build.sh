@@ -5,7 +5,8 @@
 # build/kvorlan_<version>_amd64.deb (scripts/deb-package.sh).
 # windows cross-builds Kvorlan.exe and kvorlan-calc.exe into build-windows/
 # with mingw-w64, against the libraries scripts/windows-deps.sh builds once per
-# machine, and puts the DLLs they need beside them (build-windows/bin).
+# machine, puts the DLLs they need beside them (build-windows/bin) and packs
+# that folder as build-windows/Kvorlan-<version>-setup.exe and -portable.zip.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
@@ -41,6 +42,8 @@ if [ "$flavour" = windows ]; then
   [ $# -gt 0 ] || set -- kvorlan kvorlan-calc
   cmake --build "$root/$dir" -- "$@"
   "$root/scripts/windows-deploy.sh" "$root/$dir" "$qt_prefix"
+  # The installer and the portable zip of the deployed folder.
+  "$root/scripts/windows-package.sh" "$root/$dir"
   exit 0
 fi
 
