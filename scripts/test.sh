@@ -48,6 +48,10 @@ if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
   # hours the first time: see the README) and reused from their cache.
   "$root/scripts/build.sh" windows kvorlan kvorlan-calc kvorlan_tests kvorlan_window_tests
   (cd "$root/build-windows" && ctest --output-on-failure)
+  # The shipped kvorlan-calc.exe answers as the Linux one does, byte for byte.
+  "$root/tests/windows/same_results.sh" "$root/build/src/kvorlan-calc" "$root/build-windows/bin/kvorlan-calc.exe" 300
+  # The installer: a silent install, an install over it, uninstalls, in a fresh Wine prefix.
+  "$root/tests/windows/installer_test.sh"
 else
   echo "== Windows stage skipped (SKIP_WINDOWS=1)"
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a cross-built Windows program under Wine, as on a Russian Windows: a
-# private Wine prefix (made on first use) whose ANSI code page is 1251, the
-# shipped DLLs on the path, Wine's own chatter off.
+# private Wine prefix (made on first use), the Russian locale (ANSI code page
+# 1251, OEM 866), the shipped DLLs on the path, Wine's own chatter off.
 #   scripts/wine-run.sh PROGRAM.exe [ARGS...]
 #   WINEPREFIX overrides the prefix (default: build-windows/wine beside the program's build).
 set -euo pipefail
@@ -14,15 +14,14 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 if [ ! -f "$WINEPREFIX/.kvorlan-ready" ]; then
   mkdir -p "$WINEPREFIX"
   "$wine" wineboot -i >/dev/null 2>&1
-  reg='HKLM\System\CurrentControlSet\Control\Nls\CodePage'
-  "$wine" reg add "$reg" /v ACP /t REG_SZ /d 1251 /f >/dev/null 2>&1
-  "$wine" reg add "$reg" /v OEMCP /t REG_SZ /d 866 /f >/dev/null 2>&1
   # Wine's own Tahoma and the other faces Windows programs count on, where
   # Windows keeps them: Debian's Wine does not look for them elsewhere.
   cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   /usr/lib/wine/wineserver64 -w
   touch "$WINEPREFIX/.kvorlan-ready"
 fi
+# Wine takes the code pages from the locale's name (not from the registry).
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 # The DLLs and plugins the deploy step puts beside the programs; Qt's test
 # library, which is not shipped, from the Qt prefix.
 windows_path() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }

@@ -1,7 +1,12 @@
 // Test runner of the windows: a real QApplication on the offscreen platform,
 // with the platform seam replaced so that no modal box or viewer opens.
 #include <QApplication>
+#include <cstdio>
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "support/fake_platform.h"
 
@@ -14,5 +19,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new kvorlan::test::FakePlatformEnvironment);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+#ifdef Q_OS_WIN
+    // Under Wine the offscreen platform's process at times never ends once
+    // the journal window's tests have run (the results are all out by then):
+    // the runner ends itself with the tests' status.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), UINT(status));
+#endif
+    return status;
 }

@@ -113,7 +113,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     kvorlan::QtPlatform qtPlatform;
     kvorlan::setPlatform(&qtPlatform);
-    const int status = kvorlan::run(QString::fromLocal8Bit(argv[1]));
+    // The file's name as the system passed it: whole on Windows whatever the
+    // ANSI code page (argv there is in that page).
+    const int status = kvorlan::run(QCoreApplication::arguments().at(1));
     kvorlan::setPlatform(nullptr);
     return status;
 }
