@@ -11,7 +11,7 @@ cache=${KVORLAN_WINDOWS_CACHE:-/var/cache/kvorlan-windows}
 jobs=$(nproc)
 
 packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev tcl cmake ninja-build
-          qt6-base-dev-tools xz-utils nsis wine64 fonts-wine)
+          qt6-base-dev-tools xz-utils nsis wine64 fonts-wine locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -22,6 +22,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}" >&2
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Wine runs the tests in the Russian locale (code page 1251, as on a Russian
+# Windows); it needs the system's UTF-8 locale of that name for Cyrillic file names.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  $SUDO localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 fi
 
 # Source packages come through a private apt configuration, so the system's
