@@ -11,14 +11,19 @@ export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No dialog about Mono or Gecko when the prefix is made.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-if [ ! -f "$WINEPREFIX/.kvorlan-ready" ]; then
+if [ ! -f "$WINEPREFIX/.kvorlan-ready-2" ]; then
   mkdir -p "$WINEPREFIX"
   "$wine" wineboot -i >/dev/null 2>&1
   # Wine's own Tahoma and the other faces Windows programs count on, where
   # Windows keeps them: Debian's Wine does not look for them elsewhere.
   cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  # A program that crashes ends with a failure status at once, where Wine
+  # would start its debugger (which let a crashed test run end with status 0).
+  aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+  "$wine" reg add "$aedebug" /v Debugger /t REG_SZ /d false /f >/dev/null 2>&1
+  "$wine" reg add "$aedebug" /v Auto /t REG_SZ /d 1 /f >/dev/null 2>&1
   /usr/lib/wine/wineserver64 -w
-  touch "$WINEPREFIX/.kvorlan-ready"
+  touch "$WINEPREFIX/.kvorlan-ready-2"
 fi
 # Wine takes the code pages from the locale's name (not from the registry).
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
