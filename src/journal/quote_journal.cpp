@@ -16,7 +16,6 @@
 #include <QThread>
 #include <QUrl>
 #include <set>
-#include <thread>
 
 namespace kvorlan {
 
@@ -80,14 +79,17 @@ QuoteJournal::QuoteJournal(const QString& path)
 }
 
 // The file's check before the first write, run early on a thread of its
-// own through a read-only connection of that thread.
+// own through a read-only connection of that thread. It is a QThread rather
+// than a thread Qt has to adopt: Qt SQL keeps data per thread, and on Windows
+// Qt cleans up after an adopted thread from a watcher thread of its own; that
+// path crashed under Wine.
 struct QuoteJournal::BackgroundCheck {
     enum class Outcome { Sound, Damaged, NotDone };
     std::atomic<bool> cancel { false };
     std::atomic<bool> ended { false };
     Outcome outcome = Outcome::NotDone; // written by the thread before ended
     QString detail;
-    std::thread thread;
+    std::unique_ptr<QThread> thread;
 };
 
 QuoteJournal::~QuoteJournal()
@@ -279,7 +281,7 @@ bool QuoteJournal::beginPreparingWrites()
     check_ = std::make_unique<BackgroundCheck>();
     Source file = source();
     file.options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-    check_->thread = std::thread([check = check_.get(), file] {
+    check_->thread.reset(QThread::create([check = check_.get(), file] {
         const QString name = newConnectionName();
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
@@ -308,7 +310,8 @@ bool QuoteJournal::beginPreparingWrites()
         }
         QSqlDatabase::removeDatabase(name);
         check->ended.store(true, std::memory_order_release);
-    });
+    }));
+    check_->thread->start();
     return true;
 }
 
@@ -319,8 +322,8 @@ void QuoteJournal::stopBackgroundCheck()
     if (!check_)
         return;
     check_->cancel.store(true);
-    if (check_->thread.joinable())
-        check_->thread.join();
+    if (check_->thread)
+        check_->thread->wait();
 }
 
 bool QuoteJournal::checkBeforeFirstWrite(QSqlDatabase& db, QString* error)
@@ -330,8 +333,8 @@ bool QuoteJournal::checkBeforeFirstWrite(QSqlDatabase& db, QString* error)
     if (check_) {
         // The check begun early: its finding stands; one that could not be
         // made (busy, cancelled) is made here instead.
-        if (check_->thread.joinable())
-            check_->thread.join();
+        if (check_->thread)
+            check_->thread->wait();
         const std::unique_ptr<BackgroundCheck> check = std::move(check_);
         if (check->outcome == BackgroundCheck::Outcome::Sound) {
             checked_ = true;

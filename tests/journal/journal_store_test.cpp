@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QSet>
 #include <gtest/gtest.h>
-#include <thread>
+#include <QThread>
 
 namespace kvorlan {
 namespace {
@@ -140,7 +140,8 @@ TEST_P(JournalStores, ALoaderThreadReadsTheRowsAFilterChoosesNewestFirst)
             expected.push_back(list.row(i).id);
         std::vector<qint64> got;
         bool ok = false;
-        std::thread loader([&] {
+        // The window's loader is a QThread too.
+        std::unique_ptr<QThread> loader(QThread::create([&] {
             ok = JournalStore::forEachRow(
                 source, QuoteQuery { c.filter },
                 [&got](const QuoteListRow& row) {
@@ -148,8 +149,9 @@ TEST_P(JournalStores, ALoaderThreadReadsTheRowsAFilterChoosesNewestFirst)
                     return true;
                 },
                 &error);
-        });
-        loader.join();
+        }));
+        loader->start();
+        loader->wait();
         ASSERT_TRUE(ok) << error.toStdString();
         EXPECT_EQ(got, expected);
     }

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 #include <atomic>
 #include <chrono>
@@ -154,7 +155,9 @@ public:
         , delay_(delay)
     {
         std::atomic<int> ready { 0 };
-        thread_ = std::thread([this, &ready, fromElsewhere] {
+        // A QThread: Qt's sockets keep data per thread, which Qt would
+        // otherwise attach to a foreign thread.
+        thread_.reset(QThread::create([this, &ready, fromElsewhere] {
             QUdpSocket socket;
             QUdpSocket other;
             other.bind(QHostAddress::LocalHost, 0);
@@ -177,7 +180,8 @@ public:
                     (fromElsewhere ? other : socket).writeDatagram(reply_, from, fromPort);
                 }
             }
-        });
+        }));
+        thread_->start();
         while (ready == 0)
             std::this_thread::yield();
         EXPECT_EQ(ready, 1);
@@ -186,8 +190,8 @@ public:
     void stop()
     {
         stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
+        if (thread_)
+            thread_->wait();
     }
     quint16 port() const { return port_; }
     // Only read after stop().
@@ -199,7 +203,7 @@ private:
     std::atomic<bool> stop_ { false };
     std::atomic<quint16> port_ { 0 };
     QList<QByteArray> requests_;
-    std::thread thread_;
+    std::unique_ptr<QThread> thread_;
 };
 
 TEST(NetworkDate, ServerReplies)

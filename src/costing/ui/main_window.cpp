@@ -35,8 +35,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabBar>
+#include <QThread>
 #include <mutex>
-#include <thread>
 
 namespace kvorlan {
 
@@ -741,14 +741,17 @@ void TForm1::blockForStartup(bool blocked)
 void TForm1::startNetworkDate(const std::function<NetworkDateLookup()>& lookup)
 {
     // A name lookup that never ends holds only this thread, which is left
-    // to end with the process.
-    std::thread([relay = dateRelay_, lookup] {
+    // to end with the process: nothing owns it, and it deletes itself when
+    // it ends.
+    QThread* thread = QThread::create([relay = dateRelay_, lookup] {
         const NetworkDateLookup result = lookup();
         const std::lock_guard lock(relay->mutex);
         if (TForm1* form = relay->form)
             QMetaObject::invokeMethod(
                 form, [form, result] { form->showNetworkDate(result); }, Qt::QueuedConnection);
-    }).detach();
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
 
 void TForm1::showNetworkDate(const NetworkDateLookup& lookup)

@@ -493,21 +493,24 @@ void TSDIAppForm::startLayerSearch(const PalletCalculation& shown, bool copyWhen
     // The thread holds the search's state, not the window: the window waits
     // for it before it goes (stopLayerSearch), and a result that arrives for a
     // window already gone is dropped by Qt with its receiver.
-    searchThread_ = std::thread([this, search, X, Y, a, b] {
+    searchThread_.reset(QThread::create([this, search, X, Y, a, b] {
         BestLayerLimits limits;
         limits.cancel = &search->cancel;
         BestLayer layer = FindBestLayer(X, Y, a, b, limits);
         QMetaObject::invokeMethod(
             this, [this, search, layer = std::move(layer)] { showFoundLayer(search, layer); }, Qt::QueuedConnection);
-    });
+    }));
+    searchThread_->start();
 }
 
 void TSDIAppForm::stopLayerSearch()
 {
     if (search_)
         search_->cancel = true;
-    if (searchThread_.joinable())
-        searchThread_.join();
+    if (searchThread_) {
+        searchThread_->wait();
+        searchThread_.reset();
+    }
     search_.reset();
 }
 

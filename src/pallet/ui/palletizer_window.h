@@ -7,12 +7,12 @@
 #include "pallet/pallet_calculation.h"
 
 #include <QDialog>
+#include <QThread>
 #include <QImage>
 #include <QStringList>
 #include <array>
 #include <memory>
 #include <optional>
-#include <thread>
 
 class QComboBox;
 class QLineEdit;
@@ -131,7 +131,7 @@ private:
     QStringList builtInProfiles_;
     QSize createdSize_; // the size at the first showing
     std::shared_ptr<LayerSearch> search_;
-    std::thread searchThread_;
+    std::unique_ptr<QThread> searchThread_;
 };
 
 } // namespace kvorlan
