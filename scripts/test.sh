@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the normal build,
 # the AddressSanitizer + UndefinedBehaviorSanitizer build, and a bounded run
-# of every fuzzer over its committed seeds; on request the Windows build,
+# of every fuzzer over its committed seeds; then the Windows build,
 # cross-built with mingw-w64 and tested under Wine.
 #   FUZZ_SECONDS (default 20) bounds each fuzzer; SKIP_ASAN=1 / SKIP_FUZZ=1 skip
-#   a stage; KVORLAN_WINDOWS_STAGE=1 adds the Windows stage, not yet run by default.
+#   a stage; KVORLAN_WINDOWS_STAGE=0 skips the Windows stage (and says so).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -42,19 +42,19 @@ if [ "${SKIP_FUZZ:-0}" != 1 ] && ls "$root"/fuzz/*_fuzz.cpp >/dev/null 2>&1; the
   "$root/scripts/build.sh" fuzz
   "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"
 fi
-if [ "${KVORLAN_WINDOWS_STAGE:-0}" = 1 ]; then
+if [ "${KVORLAN_WINDOWS_STAGE:-1}" != 0 ]; then
   echo "== Windows build, tested under Wine"
   # The libraries it links against are cross-built once per machine (Qt takes
   # hours the first time: see the README) and reused from their cache.
   "$root/scripts/build.sh" windows kvorlan kvorlan-calc kvorlan_tests kvorlan_window_tests
-  (cd "$root/build-windows" && ctest --output-on-failure --timeout 900)
+  # A Wine run that does not end is stopped with its prefix's processes
+  # (scripts/wine-run.sh) before ctest's own limit.
+  (cd "$root/build-windows" && KVORLAN_WINE_TIMEOUT=1200 ctest --output-on-failure --timeout 1500)
   # The shipped kvorlan-calc.exe answers as the Linux one does, byte for byte.
   "$root/tests/windows/same_results.sh" "$root/build/src/kvorlan-calc" "$root/build-windows/bin/kvorlan-calc.exe" 300
   # The installer: a silent install, an install over it, uninstalls, in a fresh Wine prefix.
   "$root/tests/windows/installer_test.sh"
 else
-  # Not yet by default: under ctest the Wine run has at times stopped
-  # answering (see the README's Windows section).
-  echo "== Windows stage not run (KVORLAN_WINDOWS_STAGE=1 runs it)"
+  echo "== Windows stage skipped (KVORLAN_WINDOWS_STAGE=0)"
 fi
 echo "all tests passed"

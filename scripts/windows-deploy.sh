@@ -24,6 +24,13 @@ cp /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$out/"
 # zlib, which the spreadsheet writer packs with (Wine has a zlib1.dll of its
 # own; Windows has none).
 cp /usr/x86_64-w64-mingw32/lib/zlib1.dll "$out/"
+# Windows has no DejaVu Sans, the face of the drawings and the PDF documents:
+# it goes in "fonts", which the programs load as they start. Qt's own texts
+# (dialog buttons, context menus) in every language Debian translates.
+mkdir -p "$out/fonts" "$out/translations"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$out/fonts/"
+cp /usr/share/doc/fonts-dejavu-core/copyright "$out/fonts/DejaVuSans-LICENSE.txt"
+cp /usr/share/qt6/translations/qtbase_*.qm "$out/translations/"
 find "$out" -name '*.dll' -o -name '*.exe' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 # Every DLL a shipped file imports is shipped too, or is part of Windows.
 declare -A system_dll

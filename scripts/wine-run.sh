@@ -4,6 +4,8 @@
 # 1251, OEM 866), the shipped DLLs on the path, Wine's own chatter off.
 #   scripts/wine-run.sh PROGRAM.exe [ARGS...]
 #   WINEPREFIX overrides the prefix (default: build-windows/wine beside the program's build).
+#   KVORLAN_WINE_TIMEOUT=SECONDS: a program still running then is stopped with
+#   every Wine process of the prefix, and the run fails with status 124.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 wine=/usr/lib/wine/wine64
@@ -33,4 +35,20 @@ windows_path() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
 bin=$root/build-windows/bin
 export WINEPATH="${WINEPATH:+$WINEPATH;}$(windows_path "$bin");$(windows_path "${KVORLAN_QT_PREFIX:-$bin}/bin")"
 export QT_PLUGIN_PATH=$(windows_path "$bin")
-exec "$wine" "$@"
+if [ -z "${KVORLAN_WINE_TIMEOUT:-}" ]; then
+  exec "$wine" "$@"
+fi
+# With a time limit the program writes into files, printed once it has
+# ended: a Wine process left behind (the headless console host) then holds no
+# pipe of the caller's open, and stopping the prefix's processes ends them all.
+out=$(mktemp); err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+timeout -k 10 "$KVORLAN_WINE_TIMEOUT" "$wine" "$@" >"$out" 2>"$err" </dev/null || status=$?
+cat "$out"; cat "$err" >&2
+if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+  /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+  echo "wine-run: $1 did not end within $KVORLAN_WINE_TIMEOUT s; the prefix's Wine processes were stopped" >&2
+  exit 124
+fi
+exit "$status"

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "drawing/shipped_fonts.h"
 #include "support/fake_platform.h"
 #include "support/journal_writer.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The documents' font where the system has none, as the programs do.
+    kvorlan::useShippedFonts();
     if (const int status = kvorlan::test::runJournalWriterIfAsked(argc, argv); status >= 0)
         return status;
     ::testing::InitGoogleTest(&argc, argv);

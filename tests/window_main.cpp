@@ -8,6 +8,7 @@
 #include <windows.h>
 #endif
 
+#include "drawing/shipped_fonts.h"
 #include "support/fake_platform.h"
 
 int main(int argc, char** argv)
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", KVORLAN_OFFSCREEN);
     QApplication app(argc, argv);
+    // The documents' font where the system has none, as the programs do.
+    kvorlan::useShippedFonts();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new kvorlan::test::FakePlatformEnvironment);
     const int status = RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 
 #include "costing/ui/connect_windows.h"
 #include "costing/ui/main_window.h"
+#include "drawing/shipped_fonts.h"
 #include "journal/journal_store.h"
 #include "journal/ui/journal_link.h"
 #include "offer/ui/offer_link.h"
@@ -50,6 +51,7 @@ int runProgram(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kvorlan"));
     // The built-in interface is Russian, Qt's dialogs and menus too.
     useQtLanguage(QLocale::Russian);
+    useShippedFonts();
     QtPlatform qtPlatform;
     setPlatform(&qtPlatform);
     try {

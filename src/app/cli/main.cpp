@@ -1,6 +1,7 @@
 // kvorlan-calc: the calculations of the program without its windows, for
 // estimators who quote from scripts.
 #include "app/cli/cli.h"
+#include "drawing/shipped_fonts.h"
 
 #include "platform/failure.h"
 #include "platform/platform.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
                 qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDirectory->path()));
         }
         app = std::make_unique<QGuiApplication>(argc, argv);
+        kvorlan::useShippedFonts();
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
