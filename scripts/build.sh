@@ -9,6 +9,9 @@
 # that folder as build-windows/Kvorlan-<version>-setup.exe and -portable.zip.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The compiler cache keys paths inside the checkout relative to it, so that a
+# fresh clone elsewhere on the machine reuses what an earlier one compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 flavour=${1:-release}
 shift || true
 
