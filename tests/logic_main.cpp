@@ -1,5 +1,6 @@
 // Test runner of the pure logic. A QGuiApplication is needed for fonts and
 // images on the offscreen platform; no widget exists here.
+#include <QFile>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,12 @@
 
 int main(int argc, char** argv)
 {
+    // Started as the new program by the update's replacement script test
+    // (from a folder without Qt's plugins): it leaves its mark and ends.
+    if (const QString mark = qEnvironmentVariable("KVORLAN_TEST_STARTED_MARK"); !mark.isEmpty()) {
+        QFile file(mark);
+        return file.open(QIODevice::WriteOnly) && file.write("started") == 7 ? 0 : 1;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // The documents' font where the system has none, as the programs do.

@@ -116,16 +116,6 @@ bool sameProgramName(const QString& offered, const QString& own)
 #endif
 }
 
-bool startScriptThroughShell(const QString& scriptPath)
-{
-#ifdef Q_OS_WIN
-    return QProcess::startDetached(
-        QStringLiteral("cmd.exe"), { QStringLiteral("/c"), scriptPath }, platform().currentDirectory());
-#else
-    return QProcess::startDetached(QStringLiteral("/bin/sh"), { scriptPath }, platform().currentDirectory());
-#endif
-}
-
 void endProgramNow()
 {
     std::fflush(nullptr);
@@ -133,6 +123,17 @@ void endProgramNow()
 }
 
 } // namespace
+
+bool startScriptThroughShell(const QString& scriptPath)
+{
+#ifdef Q_OS_WIN
+    // cmd takes a '/' in a command's path for the start of a switch.
+    return QProcess::startDetached(QStringLiteral("cmd.exe"),
+        { QStringLiteral("/c"), QDir::toNativeSeparators(scriptPath) }, platform().currentDirectory());
+#else
+    return QProcess::startDetached(QStringLiteral("/bin/sh"), { scriptPath }, platform().currentDirectory());
+#endif
+}
 
 qint64 fileSizeOf(const QString& path)
 {

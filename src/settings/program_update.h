@@ -18,6 +18,10 @@ namespace kvorlan {
 // The file version of the program built here.
 inline constexpr char16_t ProgramVersion[] = u"8.0.0.0";
 
+// Starts the replacement script through the system's shell (cmd.exe on
+// Windows), detached, in the current directory; false when it cannot start.
+bool startScriptThroughShell(const QString& scriptPath);
+
 // Size in bytes of the file at path; 0 when there is no such file.
 qint64 fileSizeOf(const QString& path);
 // The version text of a program file: its version record where executables

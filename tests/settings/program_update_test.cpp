@@ -531,6 +531,7 @@ TEST(ProgramFiles, SizeAndVersion)
 
 // The script replaces a program for real: the old file is gone, the new one
 // runs, the script removes itself.
+#ifndef Q_OS_WIN
 TEST(ReplacementScriptRun, ReplacesAndStartsTheProgram)
 {
     QTemporaryDir dir;
@@ -561,6 +562,40 @@ TEST(ReplacementScriptRun, ReplacesAndStartsTheProgram)
     EXPECT_FALSE(QFile::exists(program + QStringLiteral(".new")));
     EXPECT_FALSE(QFile::exists(scriptPath));
 }
+#else
+TEST(ReplacementScriptRun, TheBatchFileReplacesAndStartsTheProgram)
+{
+    // In a folder whose name has a space and Cyrillic, as the user's may. The
+    // new program is a copy of this test program, which only leaves a mark
+    // when the variable below names one (see logic_main.cpp).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("Мои расчёты"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/Kvorlan.exe");
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    ASSERT_TRUE(writeFileAtomically(program, "the old program"));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program + QStringLiteral(".new")));
+    const ReplacementScript s = windowsReplacementScript();
+    const QString scriptPath = folder + u'/' + s.fileName;
+    ASSERT_TRUE(writeFileAtomically(scriptPath, s.bytes));
+
+    fakePlatform().currentDir = folder;
+    qputenv("KVORLAN_TEST_STARTED_MARK", QDir::toNativeSeparators(marker).toUtf8());
+    const bool started = startScriptThroughShell(scriptPath);
+    qunsetenv("KVORLAN_TEST_STARTED_MARK");
+    ASSERT_TRUE(started);
+    // The script runs the program and waits for it, then deletes itself.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFile::exists(scriptPath) && waited.elapsed() < 60000)
+        QThread::msleep(100);
+    EXPECT_EQ(fileBytes(marker), "started");
+    EXPECT_EQ(fileBytes(program), fileBytes(QCoreApplication::applicationFilePath()));
+    EXPECT_FALSE(QFile::exists(program + QStringLiteral(".new")));
+    EXPECT_FALSE(QFile::exists(scriptPath));
+}
+#endif
 
 } // namespace
 } // namespace kvorlan
