@@ -2,6 +2,7 @@
 
 #include "settings/message_table.h"
 
+#include <QDateTime>
 #include <QSqlDriver>
 #include <QUuid>
 #include <QVariant>
@@ -171,6 +172,57 @@ QuoteListRow rowFromQuery(const QSqlQuery& query)
     row.setTexts(texts,
         QuoteListRow::Numbers { size(n), size(n + 1), size(n + 2), number(n + 3), number(n + 4), number(n + 5) });
     return row;
+}
+
+std::optional<QSqlError> readNewestRows(QSqlDatabase& db, int limit, std::vector<QuoteListRow>* rows)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (auto e
+        = exec(q, QStringLiteral("SELECT %1 FROM quotes ORDER BY created_ms DESC, id DESC LIMIT ?").arg(listColumns()),
+            { limit }))
+        return e;
+    while (q.next())
+        rows->push_back(rowFromQuery(q));
+    return std::nullopt;
+}
+
+std::optional<QSqlError> readIdentities(QSqlDatabase& db, QStringList* ids)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (auto e = exec(q, QStringLiteral("SELECT uid FROM quotes")))
+        return e;
+    while (q.next())
+        *ids << q.value(0).toString();
+    return std::nullopt;
+}
+
+std::optional<QSqlError> deleteQuote(QSqlDatabase& db, qint64 id, Dialect dialect)
+{
+    QSqlQuery q(db);
+    if (dialect == Dialect::Sqlite)
+        if (auto e = exec(q, QStringLiteral("DELETE FROM quote_documents WHERE id = ?"), { id }))
+            return e;
+    return exec(q, QStringLiteral("DELETE FROM quotes WHERE id = ?"), { id });
+}
+
+QString quoteByIdSql(bool withoutEstimator)
+{
+    return QStringLiteral("SELECT q.created_ms, q.customer, q.note, d.document, %1 FROM quotes q "
+                          "JOIN quote_documents d ON d.id = q.id WHERE q.id = ?")
+        .arg(withoutEstimator ? QStringLiteral("'', NULL") : QStringLiteral("q.estimator, q.uid"));
+}
+
+bool quoteFromQuery(const QSqlQuery& query, qint64 id, Quote* quote, QString* reason)
+{
+    quote->id = id;
+    quote->created = QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC);
+    quote->customer = query.value(1).toString();
+    quote->note = query.value(2).toString();
+    quote->estimator = query.value(4).toString();
+    quote->uid = query.value(5).toString();
+    return readQuoteDocument(unpackDocument(query.value(3).toByteArray()), *quote, reason);
 }
 
 namespace {

@@ -10,9 +10,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -72,6 +74,24 @@ QString newQuoteIdentity();
 QString listColumns();
 // The list row of the current record of a query that selected listColumns().
 QuoteListRow rowFromQuery(const QSqlQuery& query);
+
+// The newest quotes' list rows (newest first, ties by number), at most limit.
+std::optional<QSqlError> readNewestRows(QSqlDatabase& db, int limit, std::vector<QuoteListRow>* rows);
+
+// The identity of every quote in the journal.
+std::optional<QSqlError> readIdentities(QSqlDatabase& db, QStringList* ids);
+
+// A quote and its document, inside the caller's transaction. The server's
+// documents go with their quote by themselves (ON DELETE CASCADE).
+std::optional<QSqlError> deleteQuote(QSqlDatabase& db, qint64 id, Dialect dialect = Dialect::Sqlite);
+
+// The statement that reads one quote by its number (the one value bound), in
+// the order quoteFromQuery reads it. A journal of an earlier version has no
+// estimator or identity: withoutEstimator reads '' and NULL in their place.
+QString quoteByIdSql(bool withoutEstimator = false);
+// The quote of the current record of a query of quoteByIdSql(); false with
+// the reason when its document cannot be read.
+bool quoteFromQuery(const QSqlQuery& query, qint64 id, Quote* quote, QString* reason);
 
 // The quote's document as stored (zlib, with Qt's four-byte length in front)
 // and back.

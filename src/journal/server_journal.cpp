@@ -590,24 +590,15 @@ std::optional<Quote> ServerJournal::load(qint64 id, QString* error)
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (auto e = exec(q,
-            QStringLiteral("SELECT q.created_ms, q.customer, q.note, d.document, q.estimator, q.uid FROM quotes q "
-                           "JOIN quote_documents d ON d.id = q.id WHERE q.id = ?"),
-            { id })) {
+    if (auto e = exec(q, quoteByIdSql(), { id })) {
         reconnect_ = classify(*e) == Failure::Unreachable;
         return report(describe(msg(MsgJournalQuoteUnreadable).arg(id) + QStringLiteral(": ") + reason(*e)));
     }
     if (!q.next())
         return report(describe(msg(MsgJournalQuoteMissing).arg(id)));
     Quote quote;
-    quote.id = id;
-    quote.created = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
-    quote.customer = q.value(1).toString();
-    quote.note = q.value(2).toString();
-    quote.estimator = q.value(4).toString();
-    quote.uid = q.value(5).toString();
     QString why;
-    if (!readQuoteDocument(unpackDocument(q.value(3).toByteArray()), quote, &why))
+    if (!quoteFromQuery(q, id, &quote, &why))
         return report(describe(msg(MsgJournalQuoteUnreadable).arg(id) + QStringLiteral(": ") + why));
     return quote;
 }
@@ -623,7 +614,7 @@ bool ServerJournal::remove(const QList<qint64>& ids, std::vector<Quote>* removed
             for (qint64 id : ids) {
                 if (std::optional<Quote> quote = load(id, nullptr))
                     taken.push_back(std::move(*quote));
-                if (auto e = exec(db, QStringLiteral("DELETE FROM quotes WHERE id = ?"), { id }))
+                if (auto e = deleteQuote(db, id, Dialect::Postgres))
                     return e;
             }
             return std::nullopt;
@@ -643,18 +634,11 @@ std::vector<QuoteListRow> ServerJournal::newestRows(int limit, QString* error)
         return rows;
     }
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (auto e
-        = exec(q, QStringLiteral("SELECT %1 FROM quotes ORDER BY created_ms DESC, id DESC LIMIT ?").arg(listColumns()),
-            { limit })) {
+    if (auto e = readNewestRows(db, limit, &rows)) {
         reconnect_ = classify(*e) == Failure::Unreachable;
         if (error)
             *error = describe(msg(MsgJournalListUnreadable) + QStringLiteral(": ") + reason(*e));
-        return rows;
     }
-    while (q.next())
-        rows.push_back(rowFromQuery(q));
     return rows;
 }
 
@@ -701,16 +685,12 @@ std::optional<QStringList> ServerJournal::knownIdentities(QString* error)
         return std::nullopt;
     }
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (auto e = exec(q, QStringLiteral("SELECT uid FROM quotes"))) {
+    QStringList ids;
+    if (auto e = readIdentities(db, &ids)) {
         if (error)
             *error = describe(msg(MsgJournalListUnreadable) + QStringLiteral(": ") + reason(*e));
         return std::nullopt;
     }
-    QStringList ids;
-    while (q.next())
-        ids << q.value(0).toString();
     return ids;
 }
 
