@@ -174,6 +174,56 @@ QuoteListRow rowFromQuery(const QSqlQuery& query)
     return row;
 }
 
+QString orderClause(QuoteColumn column, Qt::SortOrder order, Dialect dialect)
+{
+    const bool sqlite = dialect == Dialect::Sqlite;
+    // Columns that may hold no number. The others are never NULL and are left
+    // without NULLS, so that the server's time and customer indexes serve the order.
+    QStringList keys, nullable;
+    switch (column) {
+    case QuoteColumn::Customer:
+        keys << (sqlite ? QStringLiteral("kvorlan_sort_key(customer)") : QStringLiteral("customer_key"));
+        break;
+    case QuoteColumn::Kind:
+        keys << QStringLiteral("kind");
+        break;
+    case QuoteColumn::Size:
+        nullable << QStringLiteral("size_length") << QStringLiteral("size_width") << QStringLiteral("size_height");
+        break;
+    case QuoteColumn::Board:
+        keys << (sqlite ? QStringLiteral("kvorlan_board_key(kind, profile, grade, roll_kind, roll_length)")
+                        : QStringLiteral("board_key"));
+        break;
+    case QuoteColumn::Order:
+        nullable << QStringLiteral("order_quantity");
+        break;
+    case QuoteColumn::ItemPrice:
+        nullable << QStringLiteral("item_price");
+        break;
+    case QuoteColumn::OrderTotal:
+        nullable << QStringLiteral("order_total");
+        break;
+    case QuoteColumn::Estimator:
+        keys << (sqlite ? QStringLiteral("kvorlan_sort_key(estimator)") : QStringLiteral("estimator_key"));
+        break;
+    case QuoteColumn::Date:
+    case QuoteColumn::Count:
+        break;
+    }
+    const bool ascending = order == Qt::AscendingOrder;
+    const QString direction = ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    // SQLite sorts NULL below every number by itself.
+    const QString nullsAt
+        = sqlite ? QString() : (ascending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+    QStringList terms;
+    for (const QString& key : nullable)
+        terms << key + direction + nullsAt;
+    keys << QStringLiteral("created_ms") << QStringLiteral("id");
+    for (const QString& key : keys)
+        terms << key + direction;
+    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
 std::optional<QSqlError> readNewestRows(QSqlDatabase& db, int limit, std::vector<QuoteListRow>* rows)
 {
     QSqlQuery q(db);

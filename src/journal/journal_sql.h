@@ -75,6 +75,12 @@ QString listColumns();
 // The list row of the current record of a query that selected listColumns().
 QuoteListRow rowFromQuery(const QSqlQuery& query);
 
+// " ORDER BY ..." as the in-memory list orders by the column: ties in time
+// order, then by number; a descending order is the ascending one turned
+// round; no number sorts first. SQLite works the sort keys out with the
+// journal's own SQL functions, the server keeps them in columns of their own.
+QString orderClause(QuoteColumn column, Qt::SortOrder order, Dialect dialect);
+
 // The newest quotes' list rows (newest first, ties by number), at most limit.
 std::optional<QSqlError> readNewestRows(QSqlDatabase& db, int limit, std::vector<QuoteListRow>* rows);
 

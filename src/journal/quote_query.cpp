@@ -178,47 +178,10 @@ QString selectFor(const QuoteQuery& query, QVariantList* values)
         *values << terms.textWords.join(QLatin1Char('\n'));
     }
 
-    QStringList keys;
-    switch (query.sortColumn) {
-    case QuoteColumn::Customer:
-        keys << QStringLiteral("kvorlan_sort_key(customer)");
-        break;
-    case QuoteColumn::Kind:
-        keys << QStringLiteral("kind");
-        break;
-    case QuoteColumn::Size:
-        keys << QStringLiteral("size_length") << QStringLiteral("size_width") << QStringLiteral("size_height");
-        break;
-    case QuoteColumn::Board:
-        keys << QStringLiteral("kvorlan_board_key(kind, profile, grade, roll_kind, roll_length)");
-        break;
-    case QuoteColumn::Order:
-        keys << QStringLiteral("order_quantity");
-        break;
-    case QuoteColumn::ItemPrice:
-        keys << QStringLiteral("item_price");
-        break;
-    case QuoteColumn::OrderTotal:
-        keys << QStringLiteral("order_total");
-        break;
-    case QuoteColumn::Estimator:
-        keys << QStringLiteral("kvorlan_sort_key(estimator)");
-        break;
-    case QuoteColumn::Date:
-    case QuoteColumn::Count:
-        break;
-    }
-    // Ties in time order, then by number; a descending order is the
-    // ascending one turned round, ties included. NULL (no number) sorts first.
-    keys << QStringLiteral("created_ms") << QStringLiteral("id");
-    const QString direction = query.sortOrder == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
-    for (QString& key : keys)
-        key += direction;
-
     QString sql = QStringLiteral("SELECT %1 FROM quotes").arg(listColumns());
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    return sql + QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    return sql + orderClause(query.sortColumn, query.sortOrder, Dialect::Sqlite);
 }
 
 QString newQueryConnectionName()

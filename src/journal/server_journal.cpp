@@ -279,52 +279,6 @@ QString whereClause(const QuoteFilter& filter, QVariantList* values)
     return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
 }
 
-// " ORDER BY ..." as the list orders: ties in time order, then by number; a
-// descending order is the ascending one turned round; no number sorts first.
-QString orderClause(const QuoteQuery& query)
-{
-    // Columns that may hold no number; the others are never NULL, and are
-    // left without NULLS so that the time and customer indexes serve the order.
-    QStringList keys, nullable;
-    switch (query.sortColumn) {
-    case QuoteColumn::Customer:
-        keys << QStringLiteral("customer_key");
-        break;
-    case QuoteColumn::Kind:
-        keys << QStringLiteral("kind");
-        break;
-    case QuoteColumn::Size:
-        nullable << QStringLiteral("size_length") << QStringLiteral("size_width") << QStringLiteral("size_height");
-        break;
-    case QuoteColumn::Board:
-        keys << QStringLiteral("board_key");
-        break;
-    case QuoteColumn::Order:
-        nullable << QStringLiteral("order_quantity");
-        break;
-    case QuoteColumn::ItemPrice:
-        nullable << QStringLiteral("item_price");
-        break;
-    case QuoteColumn::OrderTotal:
-        nullable << QStringLiteral("order_total");
-        break;
-    case QuoteColumn::Estimator:
-        keys << QStringLiteral("estimator_key");
-        break;
-    case QuoteColumn::Date:
-    case QuoteColumn::Count:
-        break;
-    }
-    const bool ascending = query.sortOrder == Qt::AscendingOrder;
-    QStringList order;
-    for (const QString& key : nullable)
-        order << key + (ascending ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST"));
-    keys << QStringLiteral("created_ms") << QStringLiteral("id");
-    for (const QString& key : keys)
-        order << key + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    return QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 ServerJournal::Failure ServerJournal::classify(const QSqlError& error)
@@ -708,7 +662,8 @@ bool ServerJournal::forEachRow(const Source& source, const QuoteQuery& query,
             QSqlDatabase db = QSqlDatabase::database(name, false);
             QVariantList values;
             const QString sql = QStringLiteral("SELECT %1 FROM quotes").arg(listColumns())
-                + whereClause(query.filter, &values) + orderClause(query);
+                + whereClause(query.filter, &values)
+                + orderClause(query.sortColumn, query.sortOrder, Dialect::Postgres);
             // The query goes before the connection closes.
             std::optional<QSqlQuery> statement(std::in_place, db);
             QSqlQuery& q = *statement;
@@ -775,7 +730,8 @@ bool ServerJournal::readPage(const QString& connection, const Source& source, co
         QVariantList bound = values;
         bound << qint64(std::max(limit, 0)) << std::max<qint64>(offset, 0);
         ok = ok
-            && run(QStringLiteral("SELECT %1 FROM quotes").arg(listColumns()) + where + orderClause(query)
+            && run(QStringLiteral("SELECT %1 FROM quotes").arg(listColumns()) + where
+                    + orderClause(query.sortColumn, query.sortOrder, Dialect::Postgres)
                     + QStringLiteral(" LIMIT ? OFFSET ?"),
                 bound);
         while (ok && q.next())
