@@ -174,6 +174,30 @@ QuoteListRow rowFromQuery(const QSqlQuery& query)
     return row;
 }
 
+void addDateAndSizeConditions(const QuoteQueryTerms& terms, QStringList* where, QVariantList* values)
+{
+    if (terms.hasFrom) {
+        *where << QStringLiteral("created_ms >= ?");
+        *values << terms.fromMs;
+    }
+    if (terms.hasTo) {
+        *where << QStringLiteral("created_ms < ?");
+        *values << terms.toMs;
+    }
+    static const char* const dimensions[] = { "size_length", "size_width", "size_height" };
+    for (const QuoteSearchWord& w : terms.sizeWords) {
+        // A roll has no dimensions, a sheet two (a quote of no kind with no
+        // height is a sheet), a box three.
+        *where << (w.dimensionsNeeded() >= 3
+                ? QStringLiteral("kind NOT IN (0, 1) AND (size_height IS NULL OR size_height <> 0)")
+                : QStringLiteral("kind <> 1"));
+        for (int i = 0; i < w.count; ++i) {
+            *where << QStringLiteral("%1 = ?").arg(QLatin1String(dimensions[i]));
+            *values << qint64(w.dims[size_t(i)]);
+        }
+    }
+}
+
 QString orderClause(QuoteColumn column, Qt::SortOrder order, Dialect dialect)
 {
     const bool sqlite = dialect == Dialect::Sqlite;

@@ -5,6 +5,7 @@
 
 #include "journal/quote.h"
 #include "journal/quote_list.h"
+#include "journal/quote_query.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -74,6 +75,10 @@ QString newQuoteIdentity();
 QString listColumns();
 // The list row of the current record of a query that selected listColumns().
 QuoteListRow rowFromQuery(const QSqlQuery& query);
+
+// The conditions of the filter's days and size words, as both stores' columns
+// hold them, appended to where with their values appended in order.
+void addDateAndSizeConditions(const QuoteQueryTerms& terms, QStringList* where, QVariantList* values);
 
 // " ORDER BY ..." as the in-memory list orders by the column: ties in time
 // order, then by number; a descending order is the ascending one turned

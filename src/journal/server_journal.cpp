@@ -247,30 +247,11 @@ QString whereClause(const QuoteFilter& filter, QVariantList* values)
 {
     const QuoteQueryTerms terms = quoteQueryTerms(filter);
     QStringList where;
-    if (terms.hasFrom) {
-        where << QStringLiteral("created_ms >= ?");
-        *values << terms.fromMs;
-    }
-    if (terms.hasTo) {
-        where << QStringLiteral("created_ms < ?");
-        *values << terms.toMs;
-    }
+    addDateAndSizeConditions(terms, &where, values);
     const QString estimator = filter.estimator.trimmed();
     if (!estimator.isEmpty()) {
         where << QStringLiteral("estimator_fold LIKE ? ESCAPE '\\'");
         *values << likePattern(estimator.toCaseFolded());
-    }
-    static const char* const dimensions[] = { "size_length", "size_width", "size_height" };
-    for (const QuoteSearchWord& w : terms.sizeWords) {
-        // A roll has no dimensions, a sheet two (a quote of no kind with no
-        // height is a sheet), a box three.
-        where << (w.dimensionsNeeded() >= 3
-                ? QStringLiteral("kind NOT IN (0, 1) AND (size_height IS NULL OR size_height <> 0)")
-                : QStringLiteral("kind <> 1"));
-        for (int i = 0; i < w.count; ++i) {
-            where << QStringLiteral("%1 = ?").arg(QLatin1String(dimensions[i]));
-            *values << qint64(w.dims[size_t(i)]);
-        }
     }
     for (const QString& word : terms.textWords) {
         where << QStringLiteral("search_text LIKE ? ESCAPE '\\'");
