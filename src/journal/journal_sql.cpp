@@ -306,6 +306,16 @@ int stopWhenCancelled(void* cancel)
 }
 } // namespace
 
+QSqlDatabase addReadOnlyConnection(const QString& name, const QString& databaseName, QString options)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(databaseName);
+    if (!options.contains(QStringLiteral("QSQLITE_OPEN_READONLY")))
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    return db;
+}
+
 sqlite3* sqliteHandle(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();

@@ -44,6 +44,10 @@ QString failureReason(const QSqlError& error);
 std::optional<QSqlError> exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
 std::optional<QSqlError> exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
+// A new connection, not yet opened, named name, to the SQLite journal at
+// databaseName with the connect options given, read-only.
+QSqlDatabase addReadOnlyConnection(const QString& name, const QString& databaseName, QString options);
+
 // The SQLite connection under a Qt connection; null for another driver.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 // From now on the connection's statements stop with SQLITE_INTERRUPT soon

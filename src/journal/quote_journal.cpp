@@ -279,14 +279,11 @@ bool QuoteJournal::beginPreparingWrites()
     if (checked_ || check_ || !canSave())
         return false;
     check_ = std::make_unique<BackgroundCheck>();
-    Source file = source();
-    file.options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    const Source file = source();
     check_->thread.reset(QThread::create([check = check_.get(), file] {
         const QString name = newConnectionName();
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
-            db.setDatabaseName(file.databaseName);
-            db.setConnectOptions(file.options);
+            QSqlDatabase db = addReadOnlyConnection(name, file.databaseName, file.options);
             if (db.open()) {
                 interruptWhenCancelled(sqliteHandle(db), &check->cancel);
                 QSqlQuery q(db);
@@ -712,12 +709,7 @@ std::optional<std::vector<QuoteListRow>> QuoteJournal::readAllRows(
         damage = damage || sqliteCode(e) == SqliteCorrupt || sqliteCode(e) == SqliteNotADb;
     };
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
-        db.setDatabaseName(source.databaseName);
-        QString options = source.options;
-        if (!options.contains(QStringLiteral("QSQLITE_OPEN_READONLY")))
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
+        QSqlDatabase db = addReadOnlyConnection(name, source.databaseName, source.options);
         if (!db.open()) {
             failedWith(db.lastError());
         } else {
@@ -817,12 +809,7 @@ QuoteJournal::Recovery QuoteJournal::saveRecoveredCopy(
     }
     const QString name = newConnectionName();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
-        db.setDatabaseName(source.databaseName);
-        QString options = source.options;
-        if (!options.contains(QStringLiteral("QSQLITE_OPEN_READONLY")))
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
+        QSqlDatabase db = addReadOnlyConnection(name, source.databaseName, source.options);
         if (!db.open()) {
             r.message = msg(MsgJournalFile).arg(from, msg(MsgJournalUnreadable).arg(failureReason(db.lastError())));
         } else {

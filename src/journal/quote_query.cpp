@@ -256,12 +256,7 @@ bool QuoteJournal::forEachRow(const Source& source, const QuoteQuery& query,
         damage = damage || sqliteCode(e) == SqliteCorrupt || sqliteCode(e) == SqliteNotADb;
     };
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(source.databaseName);
-        QString options = source.options;
-        if (!options.contains(QStringLiteral("QSQLITE_OPEN_READONLY")))
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
+        QSqlDatabase db = addReadOnlyConnection(name, source.databaseName, source.options);
         if (!db.open()) {
             failedWith(db.lastError());
         } else if (sqlite3* handle = sqliteHandle(db); !handle || !registerFunctions(handle, &search, cancel)) {
