@@ -160,6 +160,22 @@ static void BM_JournalSaveQuote(benchmark::State& state)
 }
 BENCHMARK(BM_JournalSaveQuote)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
+// Saves sample quote n, timed, and removes it again untimed, so that the
+// big journal stays as it was; false, with the run skipped, when the save fails.
+static bool saveAndRemove(benchmark::State& state, QuoteJournal& journal, int n)
+{
+    Quote q = test::sampleQuote(n);
+    QString error;
+    if (!journal.save(q, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return false;
+    }
+    state.PauseTiming();
+    journal.remove({ q.id }, nullptr, &error);
+    state.ResumeTiming();
+    return true;
+}
+
 // The first save of a run into the 100 000: the file opened, checked with
 // PRAGMA quick_check before its first write, and the quote saved (the save
 // alone is BM_JournalSaveQuote). CPU and wall time.
@@ -169,15 +185,8 @@ static void BM_JournalFirstSaveWithCheck(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         QuoteJournal journal(bigJournalPath());
-        Quote q = test::sampleQuote(2 * Quotes + n++);
-        QString error;
-        if (!journal.save(q, &error)) {
-            state.SkipWithError(qPrintable(error));
+        if (!saveAndRemove(state, journal, 2 * Quotes + n++))
             break;
-        }
-        state.PauseTiming();
-        journal.remove({ q.id }, nullptr, &error);
-        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_JournalFirstSaveWithCheck)
@@ -201,15 +210,8 @@ static void BM_JournalFirstSaveCheckedEarly(benchmark::State& state)
         while (journal.preparingWrites())
             QThread::msleep(1);
         state.ResumeTiming();
-        Quote q = test::sampleQuote(2 * Quotes + n++);
-        QString error;
-        if (!journal.save(q, &error)) {
-            state.SkipWithError(qPrintable(error));
+        if (!saveAndRemove(state, journal, 2 * Quotes + n++))
             break;
-        }
-        state.PauseTiming();
-        journal.remove({ q.id }, nullptr, &error);
-        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_JournalFirstSaveCheckedEarly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

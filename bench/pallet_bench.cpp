@@ -5,6 +5,7 @@
 
 #include "drawing/painter_canvas.h"
 #include "platform/failure.h"
+#include "support/pallet_inputs.h"
 
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -13,24 +14,9 @@
 #include <random>
 
 using namespace kvorlan;
+using kvorlan::test::palletLoad;
 
 namespace {
-
-PalletLoadInputs load(double a, double b, double h, double maxHeight, std::int32_t n, std::int32_t m, double L = 1200,
-    double W = 800, bool includePallet = false)
-{
-    PalletLoadInputs in;
-    in.packLength = a;
-    in.packWidth = b;
-    in.packHeight = h;
-    in.palletLength = L;
-    in.palletWidth = W;
-    in.maxHeight = maxHeight;
-    in.includePallet = includePallet;
-    in.overhangLengthMax = n;
-    in.overhangWidthMax = m;
-    return in;
-}
 
 void runPlan(benchmark::State& state, const PalletLoadInputs& in)
 {
@@ -58,54 +44,75 @@ void runScheme(benchmark::State& state, const PalletLoadInputs& in, SchemeDetail
 } // namespace
 
 // The worked examples of the pattern search.
-static void BM_PlanPallet_40Packs(benchmark::State& s) { runPlan(s, load(400, 300, 200, 1000, 0, 0)); }
+static void BM_PlanPallet_40Packs(benchmark::State& s)
+{
+    runPlan(s, palletLoad(400, 300, 200, 1200, 800, 1000, false, 0, 0));
+}
 BENCHMARK(BM_PlanPallet_40Packs);
-static void BM_PlanPallet_Overhang50x30(benchmark::State& s) { runPlan(s, load(410, 300, 200, 1000, 50, 30)); }
+static void BM_PlanPallet_Overhang50x30(benchmark::State& s)
+{
+    runPlan(s, palletLoad(410, 300, 200, 1200, 800, 1000, false, 50, 30));
+}
 BENCHMARK(BM_PlanPallet_Overhang50x30);
-static void BM_PlanPallet_Exchange(benchmark::State& s) { runPlan(s, load(210, 150, 200, 1000, 20, 10, 800, 1200)); }
+static void BM_PlanPallet_Exchange(benchmark::State& s)
+{
+    runPlan(s, palletLoad(210, 150, 200, 800, 1200, 1000, false, 20, 10));
+}
 BENCHMARK(BM_PlanPallet_Exchange);
 // Overhang limits of 99999 mm: each scan covers 100000 overhangs.
-static void BM_PlanPallet_Overhang99999(benchmark::State& s) { runPlan(s, load(410, 300, 200, 2000, 99999, 99999)); }
+static void BM_PlanPallet_Overhang99999(benchmark::State& s)
+{
+    runPlan(s, palletLoad(410, 300, 200, 1200, 800, 2000, false, 99999, 99999));
+}
 BENCHMARK(BM_PlanPallet_Overhang99999)->Unit(benchmark::kMillisecond);
-static void BM_PlanPallet_1mmOverhang99999(benchmark::State& s) { runPlan(s, load(1, 1, 1, 2000, 99999, 99999)); }
+static void BM_PlanPallet_1mmOverhang99999(benchmark::State& s)
+{
+    runPlan(s, palletLoad(1, 1, 1, 1200, 800, 2000, false, 99999, 99999));
+}
 BENCHMARK(BM_PlanPallet_1mmOverhang99999)->Unit(benchmark::kMillisecond);
 // Long periods of the row count: a = 99991 and b = 1 are coprime.
 static void BM_PlanPallet_CoprimeOverhang99999(benchmark::State& s)
 {
-    runPlan(s, load(99991, 1, 1, 2000, 99999, 99999));
+    runPlan(s, palletLoad(99991, 1, 1, 1200, 800, 2000, false, 99999, 99999));
 }
 BENCHMARK(BM_PlanPallet_CoprimeOverhang99999)->Unit(benchmark::kMillisecond);
 static void BM_PlanPallet_LargestLayerCoprime(benchmark::State& s)
 {
-    runPlan(s, load(999983, 1, 1, 1000000, 0, 0, 1000000, 1000000));
+    runPlan(s, palletLoad(999983, 1, 1, 1000000, 1000000, 1000000, false, 0, 0));
 }
 BENCHMARK(BM_PlanPallet_LargestLayerCoprime)->Unit(benchmark::kMillisecond);
 
 static void BM_Scheme_40Packs(benchmark::State& s)
 {
-    runScheme(s, load(400, 300, 200, 1000, 0, 0), SchemeDetail::Bounded);
+    runScheme(s, palletLoad(400, 300, 200, 1200, 800, 1000, false, 0, 0), SchemeDetail::Bounded);
 }
 BENCHMARK(BM_Scheme_40Packs)->Unit(benchmark::kMillisecond);
 // 1200 x 800 x 2000 of 50 x 50 x 10 mm packs: 76800 packs.
 static void BM_Scheme_50x50x10_Full(benchmark::State& s)
 {
-    runScheme(s, load(50, 50, 10, 2000, 0, 0), SchemeDetail::Full);
+    runScheme(s, palletLoad(50, 50, 10, 1200, 800, 2000, false, 0, 0), SchemeDetail::Full);
 }
 BENCHMARK(BM_Scheme_50x50x10_Full)->Unit(benchmark::kMillisecond);
 static void BM_Scheme_50x50x10(benchmark::State& s)
 {
-    runScheme(s, load(50, 50, 10, 2000, 0, 0), SchemeDetail::Bounded);
+    runScheme(s, palletLoad(50, 50, 10, 1200, 800, 2000, false, 0, 0), SchemeDetail::Bounded);
 }
 BENCHMARK(BM_Scheme_50x50x10)->Unit(benchmark::kMillisecond);
 // 20 mm cubes: the largest exact culled drawing on this pallet.
-static void BM_Scheme_20mm(benchmark::State& s) { runScheme(s, load(20, 20, 20, 2000, 0, 0), SchemeDetail::Bounded); }
+static void BM_Scheme_20mm(benchmark::State& s)
+{
+    runScheme(s, palletLoad(20, 20, 20, 1200, 800, 2000, false, 0, 0), SchemeDetail::Bounded);
+}
 BENCHMARK(BM_Scheme_20mm)->Unit(benchmark::kMillisecond);
 // 1 x 1 x 1 mm packs: 1.92 billion packs.
-static void BM_Scheme_1mm(benchmark::State& s) { runScheme(s, load(1, 1, 1, 2000, 0, 0), SchemeDetail::Bounded); }
+static void BM_Scheme_1mm(benchmark::State& s)
+{
+    runScheme(s, palletLoad(1, 1, 1, 1200, 800, 2000, false, 0, 0), SchemeDetail::Bounded);
+}
 BENCHMARK(BM_Scheme_1mm)->Unit(benchmark::kMillisecond);
 static void BM_Scheme_1mmOverhang99999(benchmark::State& s)
 {
-    runScheme(s, load(1, 1, 1, 2000, 99999, 99999), SchemeDetail::Bounded);
+    runScheme(s, palletLoad(1, 1, 1, 1200, 800, 2000, false, 99999, 99999), SchemeDetail::Bounded);
 }
 BENCHMARK(BM_Scheme_1mmOverhang99999)->Unit(benchmark::kMillisecond);
 
@@ -127,7 +134,7 @@ BENCHMARK(BM_SchemeRotation);
 // periodic shortcut: every row count of a kilometre-wide layer is examined.
 static void BM_PlanPallet_FractionalWidth(benchmark::State& s)
 {
-    runPlan(s, load(999983, 1, 1, 1000000, 99999, 99999, 900000, 900000.5));
+    runPlan(s, palletLoad(999983, 1, 1, 900000, 900000.5, 1000000, false, 99999, 99999));
 }
 BENCHMARK(BM_PlanPallet_FractionalWidth)->Unit(benchmark::kMillisecond);
 
@@ -156,11 +163,15 @@ void BM_Scheme_AnyDigitInput(benchmark::State& state)
     std::mt19937 random(2026);
     std::vector<std::pair<PalletLoadInputs, bool>> inputs;
     // The two loads of one huge pack a layer that took seconds.
-    inputs.push_back({ load(60000, 1000000, 1, 60000, 0, 0, 60000, 1000000), false });
-    inputs.push_back({ load(40000, 40000, 1, 40000, 0, 0, 40000, 40000), false });
+    inputs.push_back({ palletLoad(60000, 1000000, 1, 60000, 1000000, 60000, false, 0, 0), false });
+    inputs.push_back({ palletLoad(40000, 40000, 1, 40000, 40000, 40000, false, 0, 0), false });
     while (int(inputs.size()) < state.range(0)) {
-        PalletLoadInputs in = load(double(anyDigits(random)), double(anyDigits(random)), double(anyDigits(random)),
-            double(anyDigits(random)), 0, 0, double(anyDigits(random)), double(anyDigits(random)));
+        // Drawn one by one, in the order this benchmark has always drawn
+        // them, so that its inputs stay the ones measured before.
+        const double W = double(anyDigits(random)), L = double(anyDigits(random));
+        const double maxHeight = double(anyDigits(random)), h = double(anyDigits(random));
+        const double b = double(anyDigits(random)), a = double(anyDigits(random));
+        PalletLoadInputs in = palletLoad(a, b, h, L, W, maxHeight, false, 0, 0);
         if (std::uniform_int_distribution<int>(0, 3)(random) == 0) {
             in.overhangLengthMax = std::int32_t(std::min<std::int64_t>(anyDigits(random), 1000000 - in.palletLength));
             in.overhangWidthMax = std::int32_t(std::min<std::int64_t>(anyDigits(random), 1000000 - in.palletWidth));

@@ -2,6 +2,7 @@
 
 #include "settings/message_table.h"
 
+#include <QDateTime>
 #include <QSqlDriver>
 #include <QUuid>
 #include <QVariant>
@@ -173,12 +174,147 @@ QuoteListRow rowFromQuery(const QSqlQuery& query)
     return row;
 }
 
+void addDateAndSizeConditions(const QuoteQueryTerms& terms, QStringList* where, QVariantList* values)
+{
+    if (terms.hasFrom) {
+        *where << QStringLiteral("created_ms >= ?");
+        *values << terms.fromMs;
+    }
+    if (terms.hasTo) {
+        *where << QStringLiteral("created_ms < ?");
+        *values << terms.toMs;
+    }
+    static const char* const dimensions[] = { "size_length", "size_width", "size_height" };
+    for (const QuoteSearchWord& w : terms.sizeWords) {
+        // A roll has no dimensions, a sheet two (a quote of no kind with no
+        // height is a sheet), a box three.
+        *where << (w.dimensionsNeeded() >= 3
+                ? QStringLiteral("kind NOT IN (0, 1) AND (size_height IS NULL OR size_height <> 0)")
+                : QStringLiteral("kind <> 1"));
+        for (int i = 0; i < w.count; ++i) {
+            *where << QStringLiteral("%1 = ?").arg(QLatin1String(dimensions[i]));
+            *values << qint64(w.dims[size_t(i)]);
+        }
+    }
+}
+
+QString orderClause(QuoteColumn column, Qt::SortOrder order, Dialect dialect)
+{
+    const bool sqlite = dialect == Dialect::Sqlite;
+    // Columns that may hold no number. The others are never NULL and are left
+    // without NULLS, so that the server's time and customer indexes serve the order.
+    QStringList keys, nullable;
+    switch (column) {
+    case QuoteColumn::Customer:
+        keys << (sqlite ? QStringLiteral("kvorlan_sort_key(customer)") : QStringLiteral("customer_key"));
+        break;
+    case QuoteColumn::Kind:
+        keys << QStringLiteral("kind");
+        break;
+    case QuoteColumn::Size:
+        nullable << QStringLiteral("size_length") << QStringLiteral("size_width") << QStringLiteral("size_height");
+        break;
+    case QuoteColumn::Board:
+        keys << (sqlite ? QStringLiteral("kvorlan_board_key(kind, profile, grade, roll_kind, roll_length)")
+                        : QStringLiteral("board_key"));
+        break;
+    case QuoteColumn::Order:
+        nullable << QStringLiteral("order_quantity");
+        break;
+    case QuoteColumn::ItemPrice:
+        nullable << QStringLiteral("item_price");
+        break;
+    case QuoteColumn::OrderTotal:
+        nullable << QStringLiteral("order_total");
+        break;
+    case QuoteColumn::Estimator:
+        keys << (sqlite ? QStringLiteral("kvorlan_sort_key(estimator)") : QStringLiteral("estimator_key"));
+        break;
+    case QuoteColumn::Date:
+    case QuoteColumn::Count:
+        break;
+    }
+    const bool ascending = order == Qt::AscendingOrder;
+    const QString direction = ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    // SQLite sorts NULL below every number by itself.
+    const QString nullsAt
+        = sqlite ? QString() : (ascending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+    QStringList terms;
+    for (const QString& key : nullable)
+        terms << key + direction + nullsAt;
+    keys << QStringLiteral("created_ms") << QStringLiteral("id");
+    for (const QString& key : keys)
+        terms << key + direction;
+    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
+std::optional<QSqlError> readNewestRows(QSqlDatabase& db, int limit, std::vector<QuoteListRow>* rows)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (auto e
+        = exec(q, QStringLiteral("SELECT %1 FROM quotes ORDER BY created_ms DESC, id DESC LIMIT ?").arg(listColumns()),
+            { limit }))
+        return e;
+    while (q.next())
+        rows->push_back(rowFromQuery(q));
+    return std::nullopt;
+}
+
+std::optional<QSqlError> readIdentities(QSqlDatabase& db, QStringList* ids)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (auto e = exec(q, QStringLiteral("SELECT uid FROM quotes")))
+        return e;
+    while (q.next())
+        *ids << q.value(0).toString();
+    return std::nullopt;
+}
+
+std::optional<QSqlError> deleteQuote(QSqlDatabase& db, qint64 id, Dialect dialect)
+{
+    QSqlQuery q(db);
+    if (dialect == Dialect::Sqlite)
+        if (auto e = exec(q, QStringLiteral("DELETE FROM quote_documents WHERE id = ?"), { id }))
+            return e;
+    return exec(q, QStringLiteral("DELETE FROM quotes WHERE id = ?"), { id });
+}
+
+QString quoteByIdSql(bool withoutEstimator)
+{
+    return QStringLiteral("SELECT q.created_ms, q.customer, q.note, d.document, %1 FROM quotes q "
+                          "JOIN quote_documents d ON d.id = q.id WHERE q.id = ?")
+        .arg(withoutEstimator ? QStringLiteral("'', NULL") : QStringLiteral("q.estimator, q.uid"));
+}
+
+bool quoteFromQuery(const QSqlQuery& query, qint64 id, Quote* quote, QString* reason)
+{
+    quote->id = id;
+    quote->created = QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC);
+    quote->customer = query.value(1).toString();
+    quote->note = query.value(2).toString();
+    quote->estimator = query.value(4).toString();
+    quote->uid = query.value(5).toString();
+    return readQuoteDocument(unpackDocument(query.value(3).toByteArray()), *quote, reason);
+}
+
 namespace {
 int stopWhenCancelled(void* cancel)
 {
     return static_cast<const std::atomic<bool>*>(cancel)->load(std::memory_order_relaxed) ? 1 : 0;
 }
 } // namespace
+
+QSqlDatabase addReadOnlyConnection(const QString& name, const QString& databaseName, QString options)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(databaseName);
+    if (!options.contains(QStringLiteral("QSQLITE_OPEN_READONLY")))
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    return db;
+}
 
 sqlite3* sqliteHandle(const QSqlDatabase& db)
 {

@@ -5,14 +5,17 @@
 
 #include "journal/quote.h"
 #include "journal/quote_list.h"
+#include "journal/quote_query.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -40,6 +43,10 @@ QString failureReason(const QSqlError& error);
 // The error of a failed statement, or nullopt. Values are bound in order.
 std::optional<QSqlError> exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
 std::optional<QSqlError> exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// A new connection, not yet opened, named name, to the SQLite journal at
+// databaseName with the connect options given, read-only.
+QSqlDatabase addReadOnlyConnection(const QString& name, const QString& databaseName, QString options);
 
 // The SQLite connection under a Qt connection; null for another driver.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
@@ -72,6 +79,34 @@ QString newQuoteIdentity();
 QString listColumns();
 // The list row of the current record of a query that selected listColumns().
 QuoteListRow rowFromQuery(const QSqlQuery& query);
+
+// The conditions of the filter's days and size words, as both stores' columns
+// hold them, appended to where with their values appended in order.
+void addDateAndSizeConditions(const QuoteQueryTerms& terms, QStringList* where, QVariantList* values);
+
+// " ORDER BY ..." as the in-memory list orders by the column: ties in time
+// order, then by number; a descending order is the ascending one turned
+// round; no number sorts first. SQLite works the sort keys out with the
+// journal's own SQL functions, the server keeps them in columns of their own.
+QString orderClause(QuoteColumn column, Qt::SortOrder order, Dialect dialect);
+
+// The newest quotes' list rows (newest first, ties by number), at most limit.
+std::optional<QSqlError> readNewestRows(QSqlDatabase& db, int limit, std::vector<QuoteListRow>* rows);
+
+// The identity of every quote in the journal.
+std::optional<QSqlError> readIdentities(QSqlDatabase& db, QStringList* ids);
+
+// A quote and its document, inside the caller's transaction. The server's
+// documents go with their quote by themselves (ON DELETE CASCADE).
+std::optional<QSqlError> deleteQuote(QSqlDatabase& db, qint64 id, Dialect dialect = Dialect::Sqlite);
+
+// The statement that reads one quote by its number (the one value bound), in
+// the order quoteFromQuery reads it. A journal of an earlier version has no
+// estimator or identity: withoutEstimator reads '' and NULL in their place.
+QString quoteByIdSql(bool withoutEstimator = false);
+// The quote of the current record of a query of quoteByIdSql(); false with
+// the reason when its document cannot be read.
+bool quoteFromQuery(const QSqlQuery& query, qint64 id, Quote* quote, QString* reason);
 
 // The quote's document as stored (zlib, with Qt's four-byte length in front)
 // and back.

@@ -451,18 +451,7 @@ bool writeXlsx(const QString& path, const QuoteRowSource& source, const QStringL
     }
     if (progress)
         progress(qsizetype(*exported));
-    AtomicFileWriter out(path);
-    if (!out.open()) {
-        *error = out.errorString();
-        return false;
-    }
-    if (!memory.copyTo(out, error))
-        return false; // the writer, going, removes its temporary file
-    if (!out.commit()) {
-        *error = out.errorString();
-        return false;
-    }
-    return true;
+    return commitMemoryFile(memory, path, error);
 }
 
 } // namespace

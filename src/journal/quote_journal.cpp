@@ -279,14 +279,11 @@ bool QuoteJournal::beginPreparingWrites()
     if (checked_ || check_ || !canSave())
         return false;
     check_ = std::make_unique<BackgroundCheck>();
-    Source file = source();
-    file.options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    const Source file = source();
     check_->thread.reset(QThread::create([check = check_.get(), file] {
         const QString name = newConnectionName();
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
-            db.setDatabaseName(file.databaseName);
-            db.setConnectOptions(file.options);
+            QSqlDatabase db = addReadOnlyConnection(name, file.databaseName, file.options);
             if (db.open()) {
                 interruptWhenCancelled(sqliteHandle(db), &check->cancel);
                 QSqlQuery q(db);
@@ -601,13 +598,11 @@ Read readQuote(QSqlDatabase& db, qint64 id, Quote* quote, QString* reason, QSqlE
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT q.created_ms, q.customer, q.note, d.document, %1 FROM quotes q "
-                                       "JOIN quote_documents d ON d.id = q.id WHERE q.id = ?");
-    if (auto e = exec(q, sql.arg(QStringLiteral("q.estimator, q.uid")), { id })) {
+    if (auto e = exec(q, quoteByIdSql(), { id })) {
         // A damaged journal of an earlier version (its quotes being
         // recovered) has neither column.
         q.finish();
-        if (exec(q, sql.arg(QStringLiteral("'', NULL")), { id })) {
+        if (exec(q, quoteByIdSql(true), { id })) {
             *error = *e;
             return Read::Failed;
         }
@@ -619,13 +614,7 @@ Read readQuote(QSqlDatabase& db, qint64 id, Quote* quote, QString* reason, QSqlE
         }
         return Read::Missing;
     }
-    quote->id = id;
-    quote->created = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
-    quote->customer = q.value(1).toString();
-    quote->note = q.value(2).toString();
-    quote->estimator = q.value(4).toString();
-    quote->uid = q.value(5).toString();
-    if (!readQuoteDocument(unpackDocument(q.value(3).toByteArray()), *quote, reason))
+    if (!quoteFromQuery(q, id, quote, reason))
         return Read::Unreadable;
     return Read::Ok;
 }
@@ -670,10 +659,7 @@ bool QuoteJournal::remove(const QList<qint64>& ids, std::vector<Quote>* removed,
                 QString reason;
                 if (std::optional<Quote> quote = load(id, &reason))
                     taken.push_back(std::move(*quote));
-                QSqlQuery q(db);
-                if (auto e = exec(q, QStringLiteral("DELETE FROM quote_documents WHERE id = ?"), { id }))
-                    return e;
-                if (auto e = exec(q, QStringLiteral("DELETE FROM quotes WHERE id = ?"), { id }))
+                if (auto e = deleteQuote(db, id))
                     return e;
             }
             return std::nullopt;
@@ -693,17 +679,10 @@ std::vector<QuoteListRow> QuoteJournal::newestRows(int limit, QString* error)
         return rows;
     }
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (auto e
-        = exec(q, QStringLiteral("SELECT %1 FROM quotes ORDER BY created_ms DESC, id DESC LIMIT ?").arg(listColumns()),
-            { limit })) {
+    if (auto e = readNewestRows(db, limit, &rows)) {
         if (error)
             *error = fail(msg(MsgJournalListUnreadable), *e);
-        return rows;
     }
-    while (q.next())
-        rows.push_back(rowFromQuery(q));
     return rows;
 }
 
@@ -730,12 +709,7 @@ std::optional<std::vector<QuoteListRow>> QuoteJournal::readAllRows(
         damage = damage || sqliteCode(e) == SqliteCorrupt || sqliteCode(e) == SqliteNotADb;
     };
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
-        db.setDatabaseName(source.databaseName);
-        QString options = source.options;
-        if (!options.contains(QStringLiteral("QSQLITE_OPEN_READONLY")))
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
+        QSqlDatabase db = addReadOnlyConnection(name, source.databaseName, source.options);
         if (!db.open()) {
             failedWith(db.lastError());
         } else {
@@ -803,16 +777,12 @@ std::optional<QStringList> QuoteJournal::knownIdentities(QString* error)
         return std::nullopt;
     }
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (auto e = exec(q, QStringLiteral("SELECT uid FROM quotes"))) {
+    QStringList ids;
+    if (auto e = readIdentities(db, &ids)) {
         if (error)
             *error = fail(msg(MsgJournalListUnreadable), *e);
         return std::nullopt;
     }
-    QStringList ids;
-    while (q.next())
-        ids << q.value(0).toString();
     return ids;
 }
 
@@ -839,12 +809,7 @@ QuoteJournal::Recovery QuoteJournal::saveRecoveredCopy(
     }
     const QString name = newConnectionName();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
-        db.setDatabaseName(source.databaseName);
-        QString options = source.options;
-        if (!options.contains(QStringLiteral("QSQLITE_OPEN_READONLY")))
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
+        QSqlDatabase db = addReadOnlyConnection(name, source.databaseName, source.options);
         if (!db.open()) {
             r.message = msg(MsgJournalFile).arg(from, msg(MsgJournalUnreadable).arg(failureReason(db.lastError())));
         } else {

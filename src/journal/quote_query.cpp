@@ -152,73 +152,17 @@ QString selectFor(const QuoteQuery& query, QVariantList* values)
 {
     const QuoteQueryTerms terms = quoteQueryTerms(query.filter);
     QStringList where;
-    if (terms.hasFrom) {
-        where << QStringLiteral("created_ms >= ?");
-        *values << terms.fromMs;
-    }
-    if (terms.hasTo) {
-        where << QStringLiteral("created_ms < ?");
-        *values << terms.toMs;
-    }
-    static const char* const dimensions[] = { "size_length", "size_width", "size_height" };
-    for (const QuoteSearchWord& w : terms.sizeWords) {
-        // A roll has no dimensions, a sheet two (a quote of no kind with no
-        // height is a sheet), a box three.
-        where << (w.dimensionsNeeded() >= 3
-                ? QStringLiteral("kind NOT IN (0, 1) AND (size_height IS NULL OR size_height <> 0)")
-                : QStringLiteral("kind <> 1"));
-        for (int i = 0; i < w.count; ++i) {
-            where << QStringLiteral("%1 = ?").arg(QLatin1String(dimensions[i]));
-            *values << qint64(w.dims[size_t(i)]);
-        }
-    }
+    addDateAndSizeConditions(terms, &where, values);
     if (!terms.textWords.isEmpty()) {
         where << QStringLiteral("kvorlan_has_words(kind, size_height, length, width, height, customer, note, "
                                 "address, city, chart_number, ?)");
         *values << terms.textWords.join(QLatin1Char('\n'));
     }
 
-    QStringList keys;
-    switch (query.sortColumn) {
-    case QuoteColumn::Customer:
-        keys << QStringLiteral("kvorlan_sort_key(customer)");
-        break;
-    case QuoteColumn::Kind:
-        keys << QStringLiteral("kind");
-        break;
-    case QuoteColumn::Size:
-        keys << QStringLiteral("size_length") << QStringLiteral("size_width") << QStringLiteral("size_height");
-        break;
-    case QuoteColumn::Board:
-        keys << QStringLiteral("kvorlan_board_key(kind, profile, grade, roll_kind, roll_length)");
-        break;
-    case QuoteColumn::Order:
-        keys << QStringLiteral("order_quantity");
-        break;
-    case QuoteColumn::ItemPrice:
-        keys << QStringLiteral("item_price");
-        break;
-    case QuoteColumn::OrderTotal:
-        keys << QStringLiteral("order_total");
-        break;
-    case QuoteColumn::Estimator:
-        keys << QStringLiteral("kvorlan_sort_key(estimator)");
-        break;
-    case QuoteColumn::Date:
-    case QuoteColumn::Count:
-        break;
-    }
-    // Ties in time order, then by number; a descending order is the
-    // ascending one turned round, ties included. NULL (no number) sorts first.
-    keys << QStringLiteral("created_ms") << QStringLiteral("id");
-    const QString direction = query.sortOrder == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
-    for (QString& key : keys)
-        key += direction;
-
     QString sql = QStringLiteral("SELECT %1 FROM quotes").arg(listColumns());
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    return sql + QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    return sql + orderClause(query.sortColumn, query.sortOrder, Dialect::Sqlite);
 }
 
 QString newQueryConnectionName()
@@ -312,12 +256,7 @@ bool QuoteJournal::forEachRow(const Source& source, const QuoteQuery& query,
         damage = damage || sqliteCode(e) == SqliteCorrupt || sqliteCode(e) == SqliteNotADb;
     };
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(source.databaseName);
-        QString options = source.options;
-        if (!options.contains(QStringLiteral("QSQLITE_OPEN_READONLY")))
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
+        QSqlDatabase db = addReadOnlyConnection(name, source.databaseName, source.options);
         if (!db.open()) {
             failedWith(db.lastError());
         } else if (sqlite3* handle = sqliteHandle(db); !handle || !registerFunctions(handle, &search, cancel)) {

@@ -247,82 +247,17 @@ QString whereClause(const QuoteFilter& filter, QVariantList* values)
 {
     const QuoteQueryTerms terms = quoteQueryTerms(filter);
     QStringList where;
-    if (terms.hasFrom) {
-        where << QStringLiteral("created_ms >= ?");
-        *values << terms.fromMs;
-    }
-    if (terms.hasTo) {
-        where << QStringLiteral("created_ms < ?");
-        *values << terms.toMs;
-    }
+    addDateAndSizeConditions(terms, &where, values);
     const QString estimator = filter.estimator.trimmed();
     if (!estimator.isEmpty()) {
         where << QStringLiteral("estimator_fold LIKE ? ESCAPE '\\'");
         *values << likePattern(estimator.toCaseFolded());
-    }
-    static const char* const dimensions[] = { "size_length", "size_width", "size_height" };
-    for (const QuoteSearchWord& w : terms.sizeWords) {
-        // A roll has no dimensions, a sheet two (a quote of no kind with no
-        // height is a sheet), a box three.
-        where << (w.dimensionsNeeded() >= 3
-                ? QStringLiteral("kind NOT IN (0, 1) AND (size_height IS NULL OR size_height <> 0)")
-                : QStringLiteral("kind <> 1"));
-        for (int i = 0; i < w.count; ++i) {
-            where << QStringLiteral("%1 = ?").arg(QLatin1String(dimensions[i]));
-            *values << qint64(w.dims[size_t(i)]);
-        }
     }
     for (const QString& word : terms.textWords) {
         where << QStringLiteral("search_text LIKE ? ESCAPE '\\'");
         *values << likePattern(word);
     }
     return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-}
-
-// " ORDER BY ..." as the list orders: ties in time order, then by number; a
-// descending order is the ascending one turned round; no number sorts first.
-QString orderClause(const QuoteQuery& query)
-{
-    // Columns that may hold no number; the others are never NULL, and are
-    // left without NULLS so that the time and customer indexes serve the order.
-    QStringList keys, nullable;
-    switch (query.sortColumn) {
-    case QuoteColumn::Customer:
-        keys << QStringLiteral("customer_key");
-        break;
-    case QuoteColumn::Kind:
-        keys << QStringLiteral("kind");
-        break;
-    case QuoteColumn::Size:
-        nullable << QStringLiteral("size_length") << QStringLiteral("size_width") << QStringLiteral("size_height");
-        break;
-    case QuoteColumn::Board:
-        keys << QStringLiteral("board_key");
-        break;
-    case QuoteColumn::Order:
-        nullable << QStringLiteral("order_quantity");
-        break;
-    case QuoteColumn::ItemPrice:
-        nullable << QStringLiteral("item_price");
-        break;
-    case QuoteColumn::OrderTotal:
-        nullable << QStringLiteral("order_total");
-        break;
-    case QuoteColumn::Estimator:
-        keys << QStringLiteral("estimator_key");
-        break;
-    case QuoteColumn::Date:
-    case QuoteColumn::Count:
-        break;
-    }
-    const bool ascending = query.sortOrder == Qt::AscendingOrder;
-    QStringList order;
-    for (const QString& key : nullable)
-        order << key + (ascending ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST"));
-    keys << QStringLiteral("created_ms") << QStringLiteral("id");
-    for (const QString& key : keys)
-        order << key + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    return QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -590,24 +525,15 @@ std::optional<Quote> ServerJournal::load(qint64 id, QString* error)
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (auto e = exec(q,
-            QStringLiteral("SELECT q.created_ms, q.customer, q.note, d.document, q.estimator, q.uid FROM quotes q "
-                           "JOIN quote_documents d ON d.id = q.id WHERE q.id = ?"),
-            { id })) {
+    if (auto e = exec(q, quoteByIdSql(), { id })) {
         reconnect_ = classify(*e) == Failure::Unreachable;
         return report(describe(msg(MsgJournalQuoteUnreadable).arg(id) + QStringLiteral(": ") + reason(*e)));
     }
     if (!q.next())
         return report(describe(msg(MsgJournalQuoteMissing).arg(id)));
     Quote quote;
-    quote.id = id;
-    quote.created = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
-    quote.customer = q.value(1).toString();
-    quote.note = q.value(2).toString();
-    quote.estimator = q.value(4).toString();
-    quote.uid = q.value(5).toString();
     QString why;
-    if (!readQuoteDocument(unpackDocument(q.value(3).toByteArray()), quote, &why))
+    if (!quoteFromQuery(q, id, &quote, &why))
         return report(describe(msg(MsgJournalQuoteUnreadable).arg(id) + QStringLiteral(": ") + why));
     return quote;
 }
@@ -623,7 +549,7 @@ bool ServerJournal::remove(const QList<qint64>& ids, std::vector<Quote>* removed
             for (qint64 id : ids) {
                 if (std::optional<Quote> quote = load(id, nullptr))
                     taken.push_back(std::move(*quote));
-                if (auto e = exec(db, QStringLiteral("DELETE FROM quotes WHERE id = ?"), { id }))
+                if (auto e = deleteQuote(db, id, Dialect::Postgres))
                     return e;
             }
             return std::nullopt;
@@ -643,18 +569,11 @@ std::vector<QuoteListRow> ServerJournal::newestRows(int limit, QString* error)
         return rows;
     }
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (auto e
-        = exec(q, QStringLiteral("SELECT %1 FROM quotes ORDER BY created_ms DESC, id DESC LIMIT ?").arg(listColumns()),
-            { limit })) {
+    if (auto e = readNewestRows(db, limit, &rows)) {
         reconnect_ = classify(*e) == Failure::Unreachable;
         if (error)
             *error = describe(msg(MsgJournalListUnreadable) + QStringLiteral(": ") + reason(*e));
-        return rows;
     }
-    while (q.next())
-        rows.push_back(rowFromQuery(q));
     return rows;
 }
 
@@ -701,16 +620,12 @@ std::optional<QStringList> ServerJournal::knownIdentities(QString* error)
         return std::nullopt;
     }
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (auto e = exec(q, QStringLiteral("SELECT uid FROM quotes"))) {
+    QStringList ids;
+    if (auto e = readIdentities(db, &ids)) {
         if (error)
             *error = describe(msg(MsgJournalListUnreadable) + QStringLiteral(": ") + reason(*e));
         return std::nullopt;
     }
-    QStringList ids;
-    while (q.next())
-        ids << q.value(0).toString();
     return ids;
 }
 
@@ -728,7 +643,8 @@ bool ServerJournal::forEachRow(const Source& source, const QuoteQuery& query,
             QSqlDatabase db = QSqlDatabase::database(name, false);
             QVariantList values;
             const QString sql = QStringLiteral("SELECT %1 FROM quotes").arg(listColumns())
-                + whereClause(query.filter, &values) + orderClause(query);
+                + whereClause(query.filter, &values)
+                + orderClause(query.sortColumn, query.sortOrder, Dialect::Postgres);
             // The query goes before the connection closes.
             std::optional<QSqlQuery> statement(std::in_place, db);
             QSqlQuery& q = *statement;
@@ -795,7 +711,8 @@ bool ServerJournal::readPage(const QString& connection, const Source& source, co
         QVariantList bound = values;
         bound << qint64(std::max(limit, 0)) << std::max<qint64>(offset, 0);
         ok = ok
-            && run(QStringLiteral("SELECT %1 FROM quotes").arg(listColumns()) + where + orderClause(query)
+            && run(QStringLiteral("SELECT %1 FROM quotes").arg(listColumns()) + where
+                    + orderClause(query.sortColumn, query.sortOrder, Dialect::Postgres)
                     + QStringLiteral(" LIMIT ? OFFSET ?"),
                 bound);
         while (ok && q.next())

@@ -277,6 +277,49 @@ bool AtomicFileWriter::fail(WriteStep step, const WriteFailure& failure)
     return false;
 }
 
+bool AtomicFileWriter::open()
+{
+    cancel();
+    failedStep_.reset();
+    error_.clear();
+    failure_ = {};
+    int code = 0;
+    if (fileos::injectedFaultAt(WriteStep::Create, &code))
+        return fail(WriteStep::Create, code);
+
+    // A link is followed: the file it points to is the one replaced.
+    QFileInfo target(path_);
+    for (int depth = 0; depth < 32 && target.isSymbolicLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    path_ = target.filePath();
+    if (target.isDir())
+        return fail(WriteStep::Create, EISDIR);
+    if (!openTemporary())
+        return false;
+    buffer_.clear();
+    return true;
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (fd_ < 0)
+        return false;
+    int code = 0;
+    if (fileos::injectedFaultAt(WriteStep::Flush, &code))
+        return fail(WriteStep::Flush, code);
+    if (!writeOut(WriteStep::Flush, buffer_.constData(), buffer_.size()))
+        return false;
+    buffer_.clear();
+    for (const WriteStep step : { WriteStep::Sync, WriteStep::Close, WriteStep::Commit }) {
+        if (fileos::injectedFaultAt(step, &code))
+            return fail(step, code);
+        if (!finishStep(step))
+            return false;
+    }
+    tempPath_.clear();
+    return true;
+}
+
 bool AtomicFileWriter::write(QByteArrayView bytes)
 {
     if (fd_ < 0)

@@ -145,6 +145,11 @@ private:
     bool fail(WriteStep step, int code);
     bool fail(WriteStep step, const WriteFailure& failure);
     bool writeOut(WriteStep step, const char* data, qsizetype size);
+    // What the system does its own way (text_file_posix.cpp, text_file_win.cpp):
+    // creating the temporary file beside path_, locked, and the sync, close and
+    // rename of the commit. Each reports its own failure through fail().
+    bool openTemporary();
+    bool finishStep(WriteStep step);
 
     QString path_;
     QString tempPath_;

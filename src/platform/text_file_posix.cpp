@@ -68,23 +68,8 @@ bool renameFile(const QString& from, const QString& to, WriteFailure* failure)
     return false;
 }
 
-bool AtomicFileWriter::open()
+bool AtomicFileWriter::openTemporary()
 {
-    cancel();
-    failedStep_.reset();
-    error_.clear();
-    failure_ = {};
-    int code = 0;
-    if (fileos::injectedFaultAt(WriteStep::Create, &code))
-        return fail(WriteStep::Create, code);
-
-    // A link is followed: the file it points to is the one replaced.
-    QFileInfo target(path_);
-    for (int depth = 0; depth < 32 && target.isSymLink(); ++depth)
-        target.setFile(target.symLinkTarget());
-    path_ = target.filePath();
-    if (target.isDir())
-        return fail(WriteStep::Create, EISDIR);
     struct stat old { };
     const QByteArray encodedPath = QFile::encodeName(path_);
     const bool replacing = ::stat(encodedPath.constData(), &old) == 0;
@@ -110,7 +95,6 @@ bool AtomicFileWriter::open()
     ::flock(int(fd_), LOCK_EX | LOCK_NB);
     if (replacing)
         ::fchmod(int(fd_), old.st_mode & 07777);
-    buffer_.clear();
     return true;
 }
 
@@ -131,39 +115,34 @@ bool AtomicFileWriter::writeOut(WriteStep step, const char* data, qsizetype size
     return true;
 }
 
-bool AtomicFileWriter::commit()
+bool AtomicFileWriter::finishStep(WriteStep step)
 {
-    if (fd_ < 0)
-        return false;
-    int code = 0;
-    if (fileos::injectedFaultAt(WriteStep::Flush, &code))
-        return fail(WriteStep::Flush, code);
-    if (!writeOut(WriteStep::Flush, buffer_.constData(), buffer_.size()))
-        return false;
-    buffer_.clear();
-
-    if (fileos::injectedFaultAt(WriteStep::Sync, &code))
-        return fail(WriteStep::Sync, code);
-    if (::fsync(int(fd_)) != 0 && errno != EINVAL)
-        return fail(WriteStep::Sync, errno);
-
-    if (fileos::injectedFaultAt(WriteStep::Close, &code))
-        return fail(WriteStep::Close, code);
-    const int fd = int(fd_);
-    fd_ = -1;
-    // A failing close (a network disk reports late errors there) still frees
-    // the descriptor; the file is not used.
-    if (::close(fd) != 0 && errno != EINTR) {
-        const int closeError = errno;
-        return fail(WriteStep::Close, closeError);
+    switch (step) {
+    case WriteStep::Sync:
+        if (::fsync(int(fd_)) != 0 && errno != EINVAL)
+            return fail(step, errno);
+        return true;
+    case WriteStep::Close: {
+        const int fd = int(fd_);
+        fd_ = -1;
+        // A failing close (a network disk reports late errors there) still
+        // frees the descriptor; the file is not used.
+        if (::close(fd) != 0 && errno != EINTR) {
+            const int closeError = errno;
+            return fail(step, closeError);
+        }
+        return true;
     }
-
-    if (fileos::injectedFaultAt(WriteStep::Commit, &code))
-        return fail(WriteStep::Commit, code);
-    if (::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(path_).constData()) != 0)
-        return fail(WriteStep::Commit, errno);
-    tempPath_.clear();
-    syncDirectoryOf(path_);
+    case WriteStep::Commit:
+        if (::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(path_).constData()) != 0)
+            return fail(step, errno);
+        syncDirectoryOf(path_);
+        return true;
+    case WriteStep::Create:
+    case WriteStep::Write:
+    case WriteStep::Flush:
+        break;
+    }
     return true;
 }
 

@@ -99,23 +99,8 @@ bool renameFile(const QString& from, const QString& to, WriteFailure* failure)
     return false;
 }
 
-bool AtomicFileWriter::open()
+bool AtomicFileWriter::openTemporary()
 {
-    cancel();
-    failedStep_.reset();
-    error_.clear();
-    failure_ = {};
-    int code = 0;
-    if (fileos::injectedFaultAt(WriteStep::Create, &code))
-        return fail(WriteStep::Create, code);
-
-    // A link is followed: the file it points to is the one replaced.
-    QFileInfo target(path_);
-    for (int depth = 0; depth < 32 && target.isSymbolicLink(); ++depth)
-        target.setFile(target.symLinkTarget());
-    path_ = target.filePath();
-    if (target.isDir())
-        return fail(WriteStep::Create, EISDIR);
     // A file the user made read-only stays as it is.
     const DWORD attributes = GetFileAttributesW(nativePath(path_).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
@@ -140,7 +125,6 @@ bool AtomicFileWriter::open()
     fd_ = reinterpret_cast<qintptr>(file);
     // Held while the write runs: a start-up cleaning up leftovers skips it.
     lockWhole(file);
-    buffer_.clear();
     return true;
 }
 
@@ -159,36 +143,31 @@ bool AtomicFileWriter::writeOut(WriteStep step, const char* data, qsizetype size
     return true;
 }
 
-bool AtomicFileWriter::commit()
+bool AtomicFileWriter::finishStep(WriteStep step)
 {
-    if (fd_ < 0)
-        return false;
-    int code = 0;
-    if (fileos::injectedFaultAt(WriteStep::Flush, &code))
-        return fail(WriteStep::Flush, code);
-    if (!writeOut(WriteStep::Flush, buffer_.constData(), buffer_.size()))
-        return false;
-    buffer_.clear();
-
-    if (fileos::injectedFaultAt(WriteStep::Sync, &code))
-        return fail(WriteStep::Sync, code);
-    if (!FlushFileBuffers(handleOf(fd_)))
-        return fail(WriteStep::Sync, writeFailureOfSystemError(GetLastError()));
-
-    if (fileos::injectedFaultAt(WriteStep::Close, &code))
-        return fail(WriteStep::Close, code);
-    const HANDLE file = handleOf(fd_);
-    fd_ = -1;
-    if (!CloseHandle(file))
-        return fail(WriteStep::Close, writeFailureOfSystemError(GetLastError()));
-
-    if (fileos::injectedFaultAt(WriteStep::Commit, &code))
-        return fail(WriteStep::Commit, code);
-    // Write-through: the call returns once the new name is on the disk.
-    if (!MoveFileExW(nativePath(tempPath_).c_str(), nativePath(path_).c_str(),
-            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return fail(WriteStep::Commit, writeFailureOfSystemError(GetLastError()));
-    tempPath_.clear();
+    switch (step) {
+    case WriteStep::Sync:
+        if (!FlushFileBuffers(handleOf(fd_)))
+            return fail(step, writeFailureOfSystemError(GetLastError()));
+        return true;
+    case WriteStep::Close: {
+        const HANDLE file = handleOf(fd_);
+        fd_ = -1;
+        if (!CloseHandle(file))
+            return fail(step, writeFailureOfSystemError(GetLastError()));
+        return true;
+    }
+    case WriteStep::Commit:
+        // Write-through: the call returns once the new name is on the disk.
+        if (!MoveFileExW(nativePath(tempPath_).c_str(), nativePath(path_).c_str(),
+                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return fail(step, writeFailureOfSystemError(GetLastError()));
+        return true;
+    case WriteStep::Create:
+    case WriteStep::Write:
+    case WriteStep::Flush:
+        break;
+    }
     return true;
 }
 

@@ -5,6 +5,9 @@
 #include "platform/text_file.h"
 
 #include <QFile>
+#include <QSet>
+
+#include <utility>
 
 namespace kvorlan {
 namespace {
@@ -30,8 +33,17 @@ bool InstallationSettings::updateSourceConfigured() const
 InstallationSettings parseInstallationSettings(const QByteArray& bytes)
 {
     InstallationSettings settings;
-    bool seenServer = false, seenPort = false, seenService = false, seenLink = false, seenKey = false,
-         seenJournal = false, seenEstimator = false, seenDataFolder = false, seenLanguageFiles = false;
+    // Keys whose value is kept as written.
+    static const std::pair<QStringView, QString InstallationSettings::*> textKeys[] = {
+        { u"updateservice", &InstallationSettings::updateService },
+        { u"updatelink", &InstallationSettings::updateLink },
+        { u"journal", &InstallationSettings::journal },
+        { u"estimator", &InstallationSettings::estimator },
+        { u"datafolder", &InstallationSettings::dataFolder },
+        { u"languagefiles", &InstallationSettings::languageFiles },
+    };
+    // Only the first line of a key counts.
+    QSet<QString> seen;
     const QStringList lines = splitLines(decodeAnsi(bytes.left(MaxFileBytes)));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -42,42 +54,26 @@ InstallationSettings parseInstallationSettings(const QByteArray& bytes)
             continue;
         const QString key = line.left(eq).trimmed().toLower();
         const QString value = line.mid(eq + 1).trimmed();
-        if (hasControlCharacters(value))
+        if (hasControlCharacters(value) || seen.contains(key))
             continue;
-        if (key == u"timeserver" && !seenServer) {
-            seenServer = true;
+        seen.insert(key);
+        if (key == u"timeserver") {
             if (!value.isEmpty())
                 settings.timeServer = value;
-        } else if (key == u"timeport" && !seenPort) {
-            seenPort = true;
+        } else if (key == u"timeport") {
             bool ok = false;
             const uint port = value.toUInt(&ok);
             if (ok && port >= 1 && port <= 65535)
                 settings.timePort = static_cast<quint16>(port);
-        } else if (key == u"updateservice" && !seenService) {
-            seenService = true;
-            settings.updateService = value;
-        } else if (key == u"updatelink" && !seenLink) {
-            seenLink = true;
-            settings.updateLink = value;
-        } else if (key == u"journal" && !seenJournal) {
-            seenJournal = true;
-            settings.journal = value;
-        } else if (key == u"estimator" && !seenEstimator) {
-            seenEstimator = true;
-            settings.estimator = value;
-        } else if (key == u"datafolder" && !seenDataFolder) {
-            seenDataFolder = true;
-            settings.dataFolder = value;
-        } else if (key == u"languagefiles" && !seenLanguageFiles) {
-            seenLanguageFiles = true;
-            settings.languageFiles = value;
-        } else if (key == u"publisherkey" && !seenKey) {
-            seenKey = true;
+        } else if (key == u"publisherkey") {
             const auto decoded
                 = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (decoded && decoded.decoded.size() == 32)
                 settings.publisherKey = decoded.decoded;
+        } else {
+            for (const auto& [name, field] : textKeys)
+                if (key == name)
+                    settings.*field = value;
         }
     }
     return settings;

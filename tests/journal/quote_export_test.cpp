@@ -4,6 +4,7 @@
 
 #include "platform/text_file.h"
 #include "support/fake_platform.h"
+#include "support/python_reader.h"
 #include "support/qt_printers.h"
 #include "support/small_disk.h"
 
@@ -13,8 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -22,6 +21,8 @@ namespace kvorlan {
 namespace {
 
 using test::fakePlatform;
+using test::pythonWith;
+using test::runPythonOn;
 
 const QString kAwkwardCustomer = QStringLiteral("ООО \"Ромашка\"; цех №2, «склад» 😀");
 const QString kAwkwardNote = QStringLiteral("первая строка\r\nвторая; \"третья\"\nи ещё");
@@ -78,30 +79,6 @@ std::vector<const QuoteListRow*> pointers(const std::vector<QuoteListRow>& rows)
     for (const QuoteListRow& r : rows)
         out.push_back(&r);
     return out;
-}
-
-// Debian's own interpreter first: a private one on PATH may lack the modules.
-QString pythonWith(const QString& module)
-{
-    for (const QString& candidate :
-        { QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(QStringLiteral("python3")) }) {
-        if (candidate.isEmpty() || !QFile::exists(candidate))
-            continue;
-        QProcess p;
-        p.start(candidate, { QStringLiteral("-c"), QStringLiteral("import ") + module });
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return candidate;
-    }
-    return QString();
-}
-
-QJsonDocument runPython(const QString& python, const QString& script, const QString& file)
-{
-    QProcess p;
-    p.start(python, { QStringLiteral("-c"), script, file });
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-    return QJsonDocument::fromJson(p.readAllStandardOutput());
 }
 
 TEST(QuoteExport, CsvFieldsAreQuotedAsRfc4180Says)
@@ -194,7 +171,7 @@ TEST(QuoteExport, CsvOpensInARussianLocaleSpreadsheetAndReadsBack)
     const QString python = pythonWith(QStringLiteral("csv"));
     if (python.isEmpty())
         GTEST_SKIP() << "no python3 to read the CSV back";
-    const QJsonDocument doc = runPython(python,
+    const QJsonDocument doc = runPythonOn(python,
         QStringLiteral("import csv, json, sys\n"
                        "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
                        "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
@@ -244,7 +221,7 @@ TEST(QuoteExport, XlsxHasNumberCellsAFrozenHeaderAndCyrillicIntact)
     QString error;
     ASSERT_TRUE(exportQuotes(ExportFormat::Xlsx, path, pointers(rows), kindNames(), &error)) << error.toStdString();
 
-    const QJsonObject book = runPython(python,
+    const QJsonObject book = runPythonOn(python,
         QStringLiteral("import json, sys, openpyxl\n"
                        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                        "cells = [[[type(c.value).__name__, c.value if not hasattr(c.value, 'isoformat') else "
@@ -314,7 +291,7 @@ TEST(QuoteExport, XlsxTextIsCutAtTheUnitsASpreadsheetCellHolds)
     const QString path = QDir(fakePlatform().currentDir).filePath(QStringLiteral("long.xlsx"));
     QString error;
     ASSERT_TRUE(exportQuotes(ExportFormat::Xlsx, path, pointers(rows), kindNames(), &error)) << error.toStdString();
-    const QJsonArray notesRead = runPython(python,
+    const QJsonArray notesRead = runPythonOn(python,
         QStringLiteral("import json, sys, openpyxl\n"
                        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                        "print(json.dumps([ws.cell(row=r, column=4).value for r in range(2, 5)]))\n"),
@@ -485,7 +462,7 @@ TEST(QuoteExport, AFullTemporaryFolderNeverLeavesABrokenBook)
     if (python.isEmpty())
         GTEST_SKIP() << "python3-openpyxl is not installed: the written books not read back";
     for (const QString& book : written) {
-        const QJsonArray ids = runPython(python,
+        const QJsonArray ids = runPythonOn(python,
             QStringLiteral("import json, sys, openpyxl\n"
                            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                            "print(json.dumps([r[0].value for r in ws.iter_rows(min_row=2)]))\n"),

@@ -1,6 +1,7 @@
 #include "pallet/pallet_pattern.h"
 
 #include "platform/failure.h"
+#include "support/pallet_inputs.h"
 #include "support/qt_printers.h"
 
 #include <cmath>
@@ -9,24 +10,9 @@
 #include <utility>
 
 using namespace kvorlan;
+using kvorlan::test::palletLoad;
 
 namespace {
-
-PalletLoadInputs load(double a, double b, double h, double L, double W, double maxHeight, bool includePallet,
-    std::int32_t n, std::int32_t m)
-{
-    PalletLoadInputs in;
-    in.packLength = a;
-    in.packWidth = b;
-    in.packHeight = h;
-    in.palletLength = L;
-    in.palletWidth = W;
-    in.maxHeight = maxHeight;
-    in.includePallet = includePallet;
-    in.overhangLengthMax = n;
-    in.overhangWidthMax = m;
-    return in;
-}
 
 // The search and the scans step by step, every row count and every overhang,
 // as a reference for the shortcuts of the real code.
@@ -136,19 +122,22 @@ TEST(PalletPattern, WorkedExamples)
         std::int64_t rows, perLayer, total;
     };
     const Case cases[] = {
-        { "forty packs", load(400, 300, 200, 1200, 800, 1000, false, 0, 0), false, 1200, 800, 0, 0, 1000, 0, 8, 40 },
-        { "length overhang down to 30", load(410, 300, 200, 1200, 800, 1000, false, 50, 0), false, 1200, 800, 30, 0,
-            1000, 1, 7, 35 },
-        { "limits 50 and 30 use 0 and 20", load(410, 300, 200, 1200, 800, 1000, false, 50, 30), false, 1200, 800, 0, 20,
-            1000, 0, 8, 40 },
-        { "turned pallet holds more", load(350, 250, 300, 1200, 800, 1500, true, 0, 0), true, 800, 1200, 0, 0, 1350, 2,
-            10, 40 },
-        { "entered turned", load(350, 250, 300, 800, 1200, 1500, true, 0, 0), false, 800, 1200, 0, 0, 1350, 2, 10, 40 },
-        { "exchange with the limits", load(210, 150, 200, 800, 1200, 1000, false, 20, 10), true, 1200, 800, 0, 10, 1000,
-            4, 30, 150 },
-        { "negative available height", load(400, 300, 20, 1200, 800, 100, true, 0, 0), false, 1200, 800, 0, 0, -50, 0,
-            8, -16 },
-        { "nothing fits", load(900, 900, 100, 1200, 800, 1000, false, 0, 0), false, 1200, 800, 0, 0, 1000, 0, 0, 0 },
+        { "forty packs", palletLoad(400, 300, 200, 1200, 800, 1000, false, 0, 0), false, 1200, 800, 0, 0, 1000, 0, 8,
+            40 },
+        { "length overhang down to 30", palletLoad(410, 300, 200, 1200, 800, 1000, false, 50, 0), false, 1200, 800, 30,
+            0, 1000, 1, 7, 35 },
+        { "limits 50 and 30 use 0 and 20", palletLoad(410, 300, 200, 1200, 800, 1000, false, 50, 30), false, 1200, 800,
+            0, 20, 1000, 0, 8, 40 },
+        { "turned pallet holds more", palletLoad(350, 250, 300, 1200, 800, 1500, true, 0, 0), true, 800, 1200, 0, 0,
+            1350, 2, 10, 40 },
+        { "entered turned", palletLoad(350, 250, 300, 800, 1200, 1500, true, 0, 0), false, 800, 1200, 0, 0, 1350, 2, 10,
+            40 },
+        { "exchange with the limits", palletLoad(210, 150, 200, 800, 1200, 1000, false, 20, 10), true, 1200, 800, 0, 10,
+            1000, 4, 30, 150 },
+        { "negative available height", palletLoad(400, 300, 20, 1200, 800, 100, true, 0, 0), false, 1200, 800, 0, 0,
+            -50, 0, 8, -16 },
+        { "nothing fits", palletLoad(900, 900, 100, 1200, 800, 1000, false, 0, 0), false, 1200, 800, 0, 0, 1000, 0, 0,
+            0 },
     };
     for (const Case& k : cases) {
         PacksPerPallet = -1;
@@ -187,7 +176,7 @@ TEST(PalletPattern, ShortcutsAgreeWithTheStepByStepSearch)
         const double L = pick(0, 1300), W = pick(0, 1300), maxHeight = pick(0, 2200);
         const bool includePallet = pick(0, 1) == 1;
         const std::int32_t n = pick(0, 3) == 0 ? 0 : pick(1, 120), m = pick(0, 3) == 0 ? 0 : pick(1, 120);
-        const PalletLoadInputs in = load(a, b, h, L, W, maxHeight, includePallet, n, m);
+        const PalletLoadInputs in = palletLoad(a, b, h, L, W, maxHeight, includePallet, n, m);
         const std::string label = "case " + std::to_string(i) + ": " + std::to_string(int(a)) + "x"
             + std::to_string(int(b)) + "x" + std::to_string(int(h)) + " on " + std::to_string(int(L)) + "x"
             + std::to_string(int(W)) + " n " + std::to_string(n) + " m " + std::to_string(m);
@@ -202,7 +191,7 @@ TEST(PalletPattern, ShortcutsAgreeWithTheStepByStepSearch)
 TEST(PalletPattern, CountsAreWideNotWrapped)
 {
     // 1 mm packs under 99999 mm limits: over 10^10 packs a layer, 100799 rows.
-    const PalletPlan plan = PlanPalletLoad(load(1, 1, 1, 1200, 800, 2000, false, 99999, 99999));
+    const PalletPlan plan = PlanPalletLoad(palletLoad(1, 1, 1, 1200, 800, 2000, false, 99999, 99999));
     EXPECT_EQ(plan.overhangLength, 99999);
     EXPECT_EQ(plan.overhangWidth, 99999);
     EXPECT_EQ(plan.lengthwiseRows, 100799);
@@ -210,8 +199,9 @@ TEST(PalletPattern, CountsAreWideNotWrapped)
     EXPECT_EQ(plan.totalPacks, std::int64_t(101199) * 100799 * 2000);
     EXPECT_EQ(PacksPerPallet, plan.totalPacks);
     // Coarse packs under the same limits: nothing is gained beyond the pallet.
-    const PalletPlan coarse = PlanPalletLoad(load(410, 300, 200, 1200, 800, 1000, false, 99999, 99999));
-    EXPECT_EQ(coarse.totalPacks, literalPlan(load(410, 300, 200, 1200, 800, 1000, false, 99999, 99999)).totalPacks);
+    const PalletPlan coarse = PlanPalletLoad(palletLoad(410, 300, 200, 1200, 800, 1000, false, 99999, 99999));
+    EXPECT_EQ(
+        coarse.totalPacks, literalPlan(palletLoad(410, 300, 200, 1200, 800, 1000, false, 99999, 99999)).totalPacks);
 }
 
 TEST(PalletPattern, RefusesInputsOutsideTheModel)
@@ -222,19 +212,19 @@ TEST(PalletPattern, RefusesInputsOutsideTheModel)
         const char* message;
     };
     const Case cases[] = {
-        { "negative pack side", load(-400, 300, 200, 1200, 800, 1000, false, 0, 0),
+        { "negative pack side", palletLoad(-400, 300, 200, 1200, 800, 1000, false, 0, 0),
             "Размеры пачки должны быть больше нуля" },
-        { "zero pack height", load(400, 300, 0, 1200, 800, 1000, false, 0, 0),
+        { "zero pack height", palletLoad(400, 300, 0, 1200, 800, 1000, false, 0, 0),
             "Размеры пачки должны быть больше нуля" },
-        { "negative pallet", load(400, 300, 200, -1200, 800, 1000, false, 0, 0),
+        { "negative pallet", palletLoad(400, 300, 200, -1200, 800, 1000, false, 0, 0),
             "Размеры поддона и свесы не могут быть отрицательными" },
-        { "negative limit", load(400, 300, 200, 1200, 800, 1000, false, 0, -5),
+        { "negative limit", palletLoad(400, 300, 200, 1200, 800, 1000, false, 0, -5),
             "Размеры поддона и свесы не могут быть отрицательными" },
-        { "layer beyond a kilometre", load(400, 300, 200, 1200, 800, 1000, false, 2147483647, 0),
+        { "layer beyond a kilometre", palletLoad(400, 300, 200, 1200, 800, 1000, false, 2147483647, 0),
             "Размеры укладки не могут превышать 1000000 мм" },
-        { "height beyond a kilometre", load(400, 300, 200, 1200, 800, 1e30, false, 0, 0),
+        { "height beyond a kilometre", palletLoad(400, 300, 200, 1200, 800, 1e30, false, 0, 0),
             "Размеры укладки не могут превышать 1000000 мм" },
-        { "fractional pack side", load(400.5, 300, 200, 1200, 800, 1000, false, 0, 0),
+        { "fractional pack side", palletLoad(400.5, 300, 200, 1200, 800, 1000, false, 0, 0),
             "Длина и ширина пачки должны быть целыми числами" },
     };
     for (const Case& k : cases) {

@@ -7,6 +7,7 @@
 
 namespace kvorlan::test {
 
+// Debian's own interpreter first: a private one on PATH may lack the modules.
 QString pythonWith(const QString& module)
 {
     for (const QString& candidate :

@@ -367,33 +367,31 @@ void JournalWindow::keepingSelection(const std::function<void()>& change)
 
 // ---- actions ----------------------------------------------------------------
 
-void JournalWindow::openCurrent()
+std::optional<Quote> JournalWindow::loadCurrent()
 {
     const qint64 id = currentId();
     if (!id)
-        return;
+        return std::nullopt;
     QString error;
-    const std::optional<Quote> quote = journal_.load(id, &error);
-    if (!quote) {
+    std::optional<Quote> quote = journal_.load(id, &error);
+    if (!quote)
         platform().showMessage(error, MessageKind::Error);
-        return;
-    }
-    emit openRequested(*quote);
+    return quote;
+}
+
+void JournalWindow::openCurrent()
+{
+    if (const std::optional<Quote> quote = loadCurrent())
+        emit openRequested(*quote);
 }
 
 void JournalWindow::offerCurrent()
 {
-    const qint64 id = currentId();
-    if (!id)
+    const std::optional<Quote> quote = loadCurrent();
+    if (!quote)
         return;
-    QString error;
-    const std::optional<Quote> quote = journal_.load(id, &error);
-    if (!quote) {
-        platform().showMessage(error, MessageKind::Error);
-        return;
-    }
     if (!quote->offer) {
-        platform().showMessage(msg(MsgOfferNoneSaved).arg(id));
+        platform().showMessage(msg(MsgOfferNoneSaved).arg(quote->id));
         return;
     }
     emit offerRequested(*quote);

@@ -102,6 +102,9 @@ private:
     void pageArrived(int generation, const std::shared_ptr<JournalStore::Page>& page, const QString& error);
     QList<qint64> selectedIds() const;
     qint64 currentId() const;
+    // The current quote read whole; nullopt when there is none or it cannot
+    // be read (the reason then shown).
+    std::optional<Quote> loadCurrent();
     void select(const QList<qint64>& ids, qint64 current);
     // Runs a change of the list, keeping the selection on the same quotes.
     void keepingSelection(const std::function<void()>& change);

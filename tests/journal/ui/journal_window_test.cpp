@@ -328,6 +328,26 @@ TEST(JournalWindow, Screenshot)
     test::keepScreenshot(w.grab(), "journal_window.png");
 }
 
+QStringList threeEstimators()
+{
+    return { QStringLiteral("Иванова Е."), QStringLiteral("Петров А."), QStringLiteral("Смирнова О.") };
+}
+
+// count sample quotes, a minute apart up to now, saved by the three
+// estimators in turn.
+std::vector<Quote> quotesTakenInTurn(int count)
+{
+    const QStringList estimators = threeEstimators();
+    std::vector<Quote> quotes;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60 * count);
+    for (int i = 0; i < count; ++i) {
+        quotes.push_back(test::sampleQuote(i));
+        quotes.back().created = start.addSecs(60 * i);
+        quotes.back().estimator = estimators[i % 3];
+    }
+    return quotes;
+}
+
 // Several estimators on one server: each quote shows who saved it, and the
 // estimator field keeps one estimator's quotes.
 TEST(JournalWindow, OnAServerEachQuoteShowsItsEstimatorWhoCanBeFilteredOn)
@@ -336,15 +356,8 @@ TEST(JournalWindow, OnAServerEachQuoteShowsItsEstimatorWhoCanBeFilteredOn)
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     ServerJournal journal(db.address());
     ASSERT_TRUE(journal.canSave()) << journal.message().toStdString();
-    const QStringList estimators { QStringLiteral("Иванова Е."), QStringLiteral("Петров А."),
-        QStringLiteral("Смирнова О.") };
-    std::vector<Quote> quotes;
-    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60 * 90);
-    for (int i = 0; i < 90; ++i) {
-        quotes.push_back(test::sampleQuote(i));
-        quotes.back().created = start.addSecs(60 * i);
-        quotes.back().estimator = estimators[i % 3];
-    }
+    const QStringList estimators = threeEstimators();
+    std::vector<Quote> quotes = quotesTakenInTurn(90);
     QString error;
     ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
     JournalWindow w(journal);
@@ -419,16 +432,8 @@ TEST(JournalWindow, OnAServerTheSearchRunsThereAPageAtATime)
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     ServerJournal journal(db.address());
     ASSERT_TRUE(journal.canSave()) << journal.message().toStdString();
-    const QStringList estimators { QStringLiteral("Иванова Е."), QStringLiteral("Петров А."),
-        QStringLiteral("Смирнова О.") };
     constexpr int Total = 2 * JournalWindow::PageRows + 100;
-    std::vector<Quote> quotes;
-    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60 * Total);
-    for (int i = 0; i < Total; ++i) {
-        quotes.push_back(test::sampleQuote(i));
-        quotes.back().created = start.addSecs(60 * i);
-        quotes.back().estimator = estimators[i % 3];
-    }
+    std::vector<Quote> quotes = quotesTakenInTurn(Total);
     QString error;
     ASSERT_TRUE(journal.insert(quotes, &error)) << error.toStdString();
 
