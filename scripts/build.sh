@@ -32,7 +32,7 @@ esac
 
 if [ "$flavour" = windows ]; then
   prefixes=$("$root/scripts/windows-deps.sh")
-  IFS=';' read -r qt_prefix xlsx_prefix _ <<<"$prefixes"
+  IFS=';' read -r qt_prefix xlsx_prefix _ _ libpq_prefix psql_prefix <<<"$prefixes"
   # The tests are built too (not by default): ctest runs them under Wine.
   opts=(-DCMAKE_BUILD_TYPE=Release -DKVORLAN_WERROR=ON -DKVORLAN_BENCH=OFF -DKVORLAN_TESTS=ON
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "-DKVORLAN_WINDOWS_PREFIX=$prefixes"
@@ -44,7 +44,7 @@ if [ "$flavour" = windows ]; then
   cmake -S "$root" -B "$root/$dir" -G Ninja "${opts[@]}" >/dev/null
   [ $# -gt 0 ] || set -- kvorlan kvorlan-calc
   cmake --build "$root/$dir" -- "$@"
-  "$root/scripts/windows-deploy.sh" "$root/$dir" "$qt_prefix"
+  "$root/scripts/windows-deploy.sh" "$root/$dir" "$qt_prefix" "$libpq_prefix" "$psql_prefix"
   # The installer and the portable zip of the deployed folder.
   "$root/scripts/windows-package.sh" "$root/$dir"
   exit 0

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Puts the cross-built programs and everything they load into BUILD/bin, the
 # folder that is shipped: the Qt libraries and the plugins the program uses,
-# the one SQLite DLL, the mingw runtime. Everything is stripped.
-#   scripts/windows-deploy.sh BUILD QT_PREFIX
+# the one SQLite DLL, libpq with Qt's PostgreSQL driver (the server journal),
+# the mingw runtime. Everything is stripped.
+#   scripts/windows-deploy.sh BUILD QT_PREFIX LIBPQ_PREFIX PSQL_PLUGIN_PREFIX
 set -euo pipefail
 build=$1
 qt=$2
+libpq=$3
+psql=$4
 out=$build/bin
 mkdir -p "$out"/{platforms,styles,sqldrivers,tls}
 for exe in "$build"/src/Kvorlan.exe "$build"/src/kvorlan-calc.exe; do
@@ -16,6 +19,9 @@ cp "$qt/bin/libsqlite3-0.dll" "$out/"
 cp "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/platforms/qoffscreen.dll" "$out/platforms/"
 cp "$qt"/plugins/styles/*.dll "$out/styles/" 2>/dev/null || true
 cp "$qt/plugins/sqldrivers/qsqlite.dll" "$out/sqldrivers/"
+# libpq carries its OpenSSL (TLS to the server) inside: no OpenSSL DLLs.
+cp "$libpq/bin/libpq.dll" "$out/"
+cp "$psql/plugins/sqldrivers/qsqlpsql.dll" "$out/sqldrivers/"
 cp "$qt"/plugins/tls/qschannelbackend.dll "$out/tls/" 2>/dev/null || true
 # The runtime of Debian's mingw-w64 (POSIX threads).
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")

@@ -3,7 +3,9 @@
 # Windows build links against (SQLite, libcrypto, then Qt's base modules), into a cache
 # outside the repository keyed by the packages' versions, so that a fresh clone
 # on the same machine reuses it. Prints the prefixes to build against as a
-# CMake list: Qt with SQLite first, then libxlsxwriter, GoogleTest and OpenSSL.
+# CMake list: Qt with SQLite first, then libxlsxwriter, GoogleTest, OpenSSL,
+# libpq (PostgreSQL's client library, TLS by that OpenSSL) and Qt's PostgreSQL
+# driver plugin built against it.
 #   KVORLAN_WINDOWS_CACHE (default /var/cache/kvorlan-windows) holds the cache.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -68,9 +70,17 @@ openssl_version=""
 for v in $openssl_versions; do
   if [ -f "$cache/openssl-$v/.complete" ]; then openssl_version=$v; break; fi
 done
+# libpq: as with OpenSSL, the newest version already built, else the newest
+# whose source downloads.
+pg_versions=$(apt-cache showsrc postgresql-15 2>/dev/null | sed -n 's/^Version: //p' | sort -Vr)
+pg_version=""
+for v in $pg_versions; do
+  if [ -f "$cache/libpq-$v/.complete" ]; then pg_version=$v; break; fi
+done
+psql_prefix() { echo "$cache/qsqlpsql-${qt_version}_libpq-$1"; }
 if [ -f "$prefix/.complete" ] && [ -f "$xlsx_prefix/.complete" ] && [ -f "$gtest_prefix/.complete" ] \
-   && [ -n "$openssl_version" ]; then
-  echo "$prefix;$xlsx_prefix;$gtest_prefix;$cache/openssl-$openssl_version"
+   && [ -n "$openssl_version" ] && [ -n "$pg_version" ] && [ -f "$(psql_prefix "$pg_version")/.complete" ]; then
+  echo "$prefix;$xlsx_prefix;$gtest_prefix;$cache/openssl-$openssl_version;$cache/libpq-$pg_version;$(psql_prefix "$pg_version")"
   exit 0
 fi
 started=$(date +%s)
@@ -174,4 +184,67 @@ if [ ! -f "$prefix/.complete" ]; then
   echo "$(( $(date +%s) - started ))" > "$prefix/.build-seconds"
   touch "$prefix/.complete"
 fi
-echo "$prefix;$xlsx_prefix;$gtest_prefix;$cache/openssl-$openssl_version"
+
+# libpq alone (with the pieces of src/common and src/port it links), one DLL
+# with OpenSSL linked in statically, so TLS (the address's sslmode) works
+# without OpenSSL DLLs beside it.
+openssl_prefix=$cache/openssl-$openssl_version
+if [ -z "$pg_version" ]; then
+  for v in $pg_versions; do
+    if [ -d "$cache/src/postgresql-15-$v" ] || apt-get source -qq --download-only "postgresql-15=$v" >&2; then
+      pg_version=$v
+      break
+    fi
+  done
+  [ -n "$pg_version" ] || { echo "no postgresql-15 source package downloads" >&2; exit 1; }
+  pg_src=$(fetch postgresql-15 "$pg_version")
+  pg_build=$cache/build/postgresql-15-$pg_version
+  libpq_prefix=$cache/libpq-$pg_version
+  libpq_started=$(date +%s)
+  rm -rf "$pg_build" "$libpq_prefix"
+  mkdir -p "$pg_build"
+  (cd "$pg_build" \
+    && "$pg_src/configure" --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix --prefix="$libpq_prefix" \
+         --without-readline --without-icu --without-zlib --with-ssl=openssl \
+         CPPFLAGS="-I$openssl_prefix/include" LDFLAGS="-L$openssl_prefix/lib" LIBS="-lcrypt32 -lws2_32" \
+         >configure.log 2>&1 \
+    && grep -q '^#define USE_OPENSSL 1' src/include/pg_config.h \
+    && make -j "$jobs" -C src/interfaces/libpq >make.log 2>&1) \
+    || { tail -40 "$pg_build"/*.log >&2; exit 1; }
+  mkdir -p "$libpq_prefix"/{bin,lib,include}
+  cp "$pg_build/src/interfaces/libpq/libpq.dll" "$libpq_prefix/bin/"
+  cp "$pg_build/src/interfaces/libpq/libpq.a" "$libpq_prefix/lib/libpq.dll.a"
+  cp "$pg_src/src/interfaces/libpq/libpq-fe.h" "$pg_src/src/include/postgres_ext.h" \
+     "$pg_build/src/include/pg_config_ext.h" "$pg_build/src/include/pg_config.h" "$libpq_prefix/include/"
+  echo "$(( $(date +%s) - libpq_started ))" > "$libpq_prefix/.build-seconds"
+  touch "$libpq_prefix/.complete"
+fi
+libpq_prefix=$cache/libpq-$pg_version
+
+# Qt's PostgreSQL driver, built on its own from the base modules' source
+# against the Qt above (which is not rebuilt), in a folder keyed by both.
+psql_dir=$(psql_prefix "$pg_version")
+if [ ! -f "$psql_dir/.complete" ]; then
+  qt_src=$(fetch qt6-base "$qt_version")
+  psql_build=$cache/build/qsqlpsql-${qt_version}_libpq-$pg_version
+  psql_started=$(date +%s)
+  rm -rf "$psql_build" "$psql_dir"
+  cmake -S "$qt_src/src/plugins/sqldrivers" -B "$psql_build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DKVORLAN_WINDOWS_PREFIX="$prefix;$libpq_prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DQt6_DIR="$prefix/lib/cmake/Qt6" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_INSTALL_PREFIX="$psql_dir" -DPostgreSQL_ROOT="$libpq_prefix" \
+    -DPostgreSQL_INCLUDE_DIR="$libpq_prefix/include" -DPostgreSQL_LIBRARY="$libpq_prefix/lib/libpq.dll.a" \
+    -DFEATURE_sql_psql=ON -DFEATURE_sql_sqlite=OFF -DFEATURE_sql_odbc=OFF -DFEATURE_sql_mysql=OFF \
+    -DFEATURE_sql_ibase=OFF -DFEATURE_sql_db2=OFF -DFEATURE_sql_oci=OFF \
+    >"$cache/build/qsqlpsql-configure.log" 2>&1 || { tail -40 "$cache/build/qsqlpsql-configure.log" >&2; exit 1; }
+  cmake --build "$psql_build" --parallel "$jobs" >"$cache/build/qsqlpsql-build.log" 2>&1 \
+    || { tail -40 "$cache/build/qsqlpsql-build.log" >&2; exit 1; }
+  plugin=$(find "$psql_build" -name qsqlpsql.dll -print -quit)
+  [ -n "$plugin" ] || { echo "the PostgreSQL driver plugin was not built" >&2; exit 1; }
+  mkdir -p "$psql_dir/plugins/sqldrivers"
+  cp "$plugin" "$psql_dir/plugins/sqldrivers/"
+  echo "$(( $(date +%s) - psql_started ))" > "$psql_dir/.build-seconds"
+  touch "$psql_dir/.complete"
+fi
+echo "$prefix;$xlsx_prefix;$gtest_prefix;$openssl_prefix;$libpq_prefix;$psql_dir"

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,8 +43,19 @@ class CalcCopy {
 public:
     explicit CalcCopy(const QString& journal)
     {
-        program_ = dir_.filePath(QStringLiteral("kvorlan-calc"));
-        QFile::copy(QStringLiteral(KVORLAN_CALC), program_);
+        // The copy keeps the original's name (with ".exe" where programs need
+        // it) and, where the original finds Qt's plugins through a qt.conf
+        // beside it, one pointing at the same plugins by a path that names
+        // its drive, since the copy runs from another one under Windows.
+        const QFileInfo original(QStringLiteral(KVORLAN_CALC));
+        program_ = dir_.filePath(original.fileName());
+        QFile::copy(original.filePath(), program_);
+        QSettings originalConf(original.dir().filePath(QStringLiteral("qt.conf")), QSettings::IniFormat);
+        const QString plugins = originalConf.value(QStringLiteral("Paths/Plugins")).toString();
+        if (!plugins.isEmpty()) {
+            QSettings conf(dir_.filePath(QStringLiteral("qt.conf")), QSettings::IniFormat);
+            conf.setValue(QStringLiteral("Paths/Plugins"), QFileInfo(original.dir(), plugins).absoluteFilePath());
+        }
         QFile ini(dir_.filePath(QStringLiteral("install.ini")));
         if (ini.open(QIODevice::WriteOnly))
             ini.write(QStringLiteral("journal=%1\r\nestimator=Сметчик %2\r\n")
