@@ -54,6 +54,9 @@ if [ "${KVORLAN_WINDOWS_STAGE:-1}" != 0 ]; then
   "$root/tests/windows/same_results.sh" "$root/build/src/kvorlan-calc" "$root/build-windows/bin/kvorlan-calc.exe" 300
   # The installer: a silent install, an install over it, uninstalls, in a fresh Wine prefix.
   "$root/tests/windows/installer_test.sh"
+  # The update from start to end: the installed program, a loopback HTTPS
+  # service, the signed newer program, ren.bat and the new program started.
+  xvfb-run -a -s "-screen 0 1600x1200x24" "$root/tests/windows/update_test.sh"
 else
   echo "== Windows stage skipped (KVORLAN_WINDOWS_STAGE=0)"
 fi

@@ -14,7 +14,8 @@ jobs=$(nproc)
 
 packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev tcl cmake ninja-build
           qt6-base-dev-tools xz-utils nsis wine64 fonts-wine locales
-          fonts-dejavu-core qt6-translations-l10n)
+          fonts-dejavu-core qt6-translations-l10n
+          xdotool x11-apps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
