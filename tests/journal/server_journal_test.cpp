@@ -209,7 +209,7 @@ TEST(ServerJournal, TlsIsWhatTheAddressAsksForAndAServerItCannotVerifyIsRefusedU
             EXPECT_FALSE(saved);
             EXPECT_EQ(journal.access(), JournalStore::Access::Unavailable);
             EXPECT_EQ(quote.id, 0);
-            // What the save dialog shows: the store's connection failure
+            // What the estimator is shown: the store's connection failure
             // with libpq's reason.
             EXPECT_TRUE(error.contains(QStringLiteral("сервер недоступен"))) << error.toStdString();
             EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
