@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql postgresql postgresql-contrib libxlsxwriter-dev zlib1g-dev qt6-translations-l10n
+  openssl
   poppler-utils qpdf python3-ezdxf python3-openpyxl
   xvfb xauth
   dpkg-dev binutils

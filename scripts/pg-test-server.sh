@@ -9,9 +9,15 @@
 #   scripts/pg-test-server.sh halt DIR    stops the server, keeps DIR
 #   scripts/pg-test-server.sh resume DIR  starts it again on the same port
 #
+# The server takes TLS (ssl=on) besides plain connections, with a certificate
+# for 127.0.0.1 (address and common name) signed by a throwaway authority made
+# in DIR by the openssl command; a second authority made beside it signs
+# nothing, for the tests that must see a server refused.
+#
 # The tests read KVORLAN_TEST_PG (the server's address, user kvorlan, no
-# database: each test makes its own), KVORLAN_TEST_PGPASSWORD and
-# KVORLAN_TEST_PG_DIR. By hand:
+# database: each test makes its own), KVORLAN_TEST_PGPASSWORD,
+# KVORLAN_TEST_PG_DIR, KVORLAN_TEST_PG_CA (the authority's certificate) and
+# KVORLAN_TEST_PG_OTHER_CA (the one that signed nothing). By hand:
 #   scripts/pg-test-server.sh start /tmp/kvpg && . /tmp/kvpg/env
 #   build/tests/kvorlan_tests --gtest_filter='Server*'
 #   scripts/pg-test-server.sh stop /tmp/kvpg
@@ -41,6 +47,38 @@ server_start() {
     -o "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir -c fsync=off -c max_connections=60" \
     start >/dev/null
 }
+# The authorities and the server's key and certificate, owned by the server's
+# user (PostgreSQL takes a key file only when others cannot read it). The
+# authorities' keys are not kept: nothing else is signed.
+make_certificates() {
+  local ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
+  local ca=(-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign)
+  local serial
+  serial=0x$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
+  # Chained by &&: errexit does not hold inside a list tested by ||.
+  (
+    umask 077 && cd "$dir" \
+      && as_owner openssl req -x509 -days 30 "${ec[@]}" "${ca[@]}" -subj "/CN=Kvorlan test authority" \
+        -keyout ca.key -out ca.crt \
+      && as_owner openssl req -x509 -days 30 "${ec[@]}" "${ca[@]}" -subj "/CN=Kvorlan unrelated test authority" \
+        -keyout other-ca.key -out other-ca.crt \
+      && as_owner openssl req -new "${ec[@]}" -subj "/CN=127.0.0.1" -keyout server.key -out server.csr \
+      && printf '%s\n' basicConstraints=CA:FALSE keyUsage=critical,digitalSignature,keyEncipherment \
+        extendedKeyUsage=serverAuth subjectAltName=IP:127.0.0.1 | as_owner tee server.ext >/dev/null \
+      && as_owner openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -set_serial "$serial" -days 30 \
+        -extfile server.ext -out server.crt \
+      && rm -f server.csr server.ext ca.key other-ca.key \
+      && chmod 644 ca.crt other-ca.crt server.crt
+  ) >"$dir/openssl.log" 2>&1 || {
+    cat "$dir/openssl.log" >&2
+    return 1
+  }
+  cat >>"$dir/data/postgresql.conf" <<CONF
+ssl = on
+ssl_cert_file = '$dir/server.crt'
+ssl_key_file = '$dir/server.key'
+CONF
+}
 case "$cmd" in
 start)
   mkdir -p "$dir"
@@ -53,12 +91,15 @@ start)
   as_owner "$bindir/initdb" -D "$dir/data" -U kvorlan --auth=scram-sha-256 --pwfile="$dir/pwfile" \
     -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1
   rm -f "$dir/pwfile"
+  make_certificates
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])' >"$dir/port"
   server_start
   cat >"$dir/env" <<ENV
 export KVORLAN_TEST_PG=postgresql://127.0.0.1:$(cat "$dir/port")/?user=kvorlan
 export KVORLAN_TEST_PGPASSWORD=$password
 export KVORLAN_TEST_PG_DIR=$dir
+export KVORLAN_TEST_PG_CA=$dir/ca.crt
+export KVORLAN_TEST_PG_OTHER_CA=$dir/other-ca.crt
 ENV
   chmod 644 "$dir/env"
   cat "$dir/env"

@@ -1,8 +1,10 @@
 // The journal on a real PostgreSQL server (the test command's private one):
 // a database it did not make is never written, a wrong password is told as
-// such, a later schema is only read, several kvorlan-calc writers lose
-// nothing even when killed, a save after the server came back works, and
-// copying a file journal there twice copies each quote once.
+// such, TLS is what sslmode asks for (a server the address's authority
+// cannot vouch for is refused unwritten), a later schema is only read,
+// several kvorlan-calc writers lose nothing even when killed, a save after
+// the server came back works, and copying a file journal there twice copies
+// each quote once.
 #include "journal/quote_journal.h"
 #include "journal/server_journal.h"
 
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace kvorlan {
@@ -144,6 +147,77 @@ TEST(ServerJournal, APasswordOrAnOptionThatWouldBreakOutIsRefusedUnread)
     EXPECT_TRUE(db.column(QStringLiteral("SELECT table_name FROM information_schema.tables "
                                          "WHERE table_schema = 'public'"))
                     .isEmpty());
+}
+
+// The test server takes TLS with a certificate for 127.0.0.1 only, signed by
+// a throwaway authority (scripts/pg-test-server.sh); plain connections stay
+// allowed. Whether the journal's own connection is encrypted is asked of the
+// server, which knows it by the application name the journal gives.
+TEST(ServerJournal, TlsIsWhatTheAddressAsksForAndAServerItCannotVerifyIsRefusedUnwritten)
+{
+    ASSERT_FALSE(test::testServerAuthority().isEmpty()) << "KVORLAN_TEST_PG_CA is not set";
+    ASSERT_FALSE(test::testServerOtherAuthority().isEmpty()) << "KVORLAN_TEST_PG_OTHER_CA is not set";
+    struct Case {
+        const char* what;
+        QString sslmode, rootCert, host;
+        bool opens, encrypted;
+        QString reason; // libpq's words for the refusal
+    };
+    const QString ca = test::testServerAuthority(), other = test::testServerOtherAuthority();
+    const Case cases[] = {
+        { "verified by its authority", QStringLiteral("verify-full"), ca, {}, true, true, {} },
+        { "encrypted unverified", QStringLiteral("require"), {}, {}, true, true, {} },
+        { "plain when asked", QStringLiteral("disable"), {}, {}, true, false, {} },
+        { "another authority", QStringLiteral("verify-full"), other, {}, false, false,
+            QStringLiteral("certificate verify failed") },
+        { "a name the certificate does not hold", QStringLiteral("verify-full"), ca, QStringLiteral("localhost"), false,
+            false, QStringLiteral("does not match host name") },
+    };
+    // Each case to its end, though an earlier one failed.
+    const auto check = [](const Case& c) {
+        SCOPED_TRACE(c.what);
+        TestDatabase db;
+        REQUIRE_SERVER(db);
+        QUrl url(db.address());
+        QUrlQuery query(url);
+        query.addQueryItem(QStringLiteral("sslmode"), c.sslmode);
+        if (!c.rootCert.isEmpty())
+            query.addQueryItem(QStringLiteral("sslrootcert"), c.rootCert);
+        url.setQuery(query);
+        if (!c.host.isEmpty())
+            url.setHost(c.host);
+        ServerJournal journal(url.toString());
+        Quote quote = test::sampleQuote(3);
+        QString error;
+        const bool saved = journal.save(quote, &error);
+        const QStringList tables = db.column(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                                            "WHERE table_schema = 'public'"));
+        if (c.opens) {
+            ASSERT_TRUE(saved) << error.toStdString();
+            QString loadError;
+            const std::optional<Quote> back = journal.load(quote.id, &loadError);
+            ASSERT_TRUE(back) << loadError.toStdString();
+            EXPECT_EQ(back->customer, quote.customer);
+            EXPECT_EQ(back->uid, quote.uid);
+            EXPECT_EQ(quoteDocument(*back), quoteDocument(quote));
+            EXPECT_EQ(db.column(QStringLiteral("SELECT s.ssl::text FROM pg_stat_ssl s JOIN pg_stat_activity a "
+                                               "ON a.pid = s.pid WHERE a.datname = '%1' "
+                                               "AND a.application_name = 'kvorlan'")
+                                    .arg(db.name())),
+                QStringList { QString::fromLatin1(c.encrypted ? "true" : "false") });
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(journal.access(), JournalStore::Access::Unavailable);
+            EXPECT_EQ(quote.id, 0);
+            // What the estimator is shown: the store's connection failure
+            // with libpq's reason.
+            EXPECT_TRUE(error.contains(QStringLiteral("сервер недоступен"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+            EXPECT_TRUE(tables.isEmpty()) << tables.join(QLatin1Char(' ')).toStdString();
+        }
+    };
+    for (const Case& c : cases)
+        check(c);
 }
 
 TEST(ServerJournal, ANewDatabaseGetsTheTablesAndALaterSchemaIsOnlyRead)

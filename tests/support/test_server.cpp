@@ -48,6 +48,8 @@ bool runOn(const QString& database, const QString& sql, QStringList* rows, QStri
 QString testServerAddress() { return qEnvironmentVariable("KVORLAN_TEST_PG"); }
 QString testServerPassword() { return qEnvironmentVariable("KVORLAN_TEST_PGPASSWORD"); }
 QString testServerFolder() { return qEnvironmentVariable("KVORLAN_TEST_PG_DIR"); }
+QString testServerAuthority() { return qEnvironmentVariable("KVORLAN_TEST_PG_CA"); }
+QString testServerOtherAuthority() { return qEnvironmentVariable("KVORLAN_TEST_PG_OTHER_CA"); }
 
 QString serverDatabaseAddress(const QString& database)
 {

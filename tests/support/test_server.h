@@ -12,6 +12,11 @@ namespace kvorlan::test {
 QString testServerAddress();
 QString testServerPassword();
 QString testServerFolder();
+// KVORLAN_TEST_PG_CA, the certificate of the throwaway authority that signed
+// the server's certificate (for 127.0.0.1 only), and KVORLAN_TEST_PG_OTHER_CA,
+// one of an authority that signed nothing the server has.
+QString testServerAuthority();
+QString testServerOtherAuthority();
 
 // A new, empty database on the test server, dropped when this goes. address()
 // is its URI (no password); error() says why there is none. The password is
