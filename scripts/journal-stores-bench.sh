@@ -15,4 +15,7 @@ trap '"$root/scripts/pg-test-server.sh" stop "$server" >/dev/null 2>&1 || true' 
 "$root/scripts/pg-test-server.sh" start "$server" >/dev/null
 # shellcheck disable=SC1091
 . "$server/env"
+# The test server takes TLS, which libpq prefers when the address does not say;
+# the figures are of plain loopback connections unless PGSSLMODE says otherwise.
+export PGSSLMODE=${PGSSLMODE:-disable}
 QT_QPA_PLATFORM=offscreen "$root/build/bench/kvorlan_bench" --benchmark_filter='BM_JournalStores' "$@"
