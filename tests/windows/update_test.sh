@@ -60,6 +60,11 @@ run wineboot -i >/dev/null 2>&1
 settle
 # Wine's own Tahoma and the other faces Windows programs count on, for the pictures.
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# Wine 8 has no "timeout" command, with which ren.bat waits for the old
+# program to end; without the wait "del Kvorlan.exe" is refused while that
+# program is still ending. Windows' command goes where Windows keeps it.
+x86_64-w64-mingw32-gcc -O2 -static -o "$WINEPREFIX/drive_c/windows/system32/timeout.exe" \
+  "$root/tests/windows/timeout_command.c"
 run "$setup" /S
 settle
 user_dir=$(echo "$WINEPREFIX"/drive_c/users/*/AppData/Local | sed 's,/AppData/Local$,,')
