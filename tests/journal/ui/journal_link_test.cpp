@@ -559,6 +559,14 @@ TEST_F(JournalLinkTest, ADamagedJournalOffersARecoveredCopy)
     EXPECT_LT(rows->size(), 60u);
 }
 
+// The journal window's loader reads on a connection of its own for a moment
+// after a save, holding a lock of its own meanwhile: the count is taken once
+// such readers have ended. Locks dropped for good never come back.
+bool locksSettleAt(const QStringList& files, int held)
+{
+    return QTest::qWaitFor([&] { return locksHeldOn(files) == held; }, 5000);
+}
+
 // Qt's file dialog used to read every file it listed to tell its type, and
 // closing that descriptor dropped SQLite's POSIX locks on the journal: a
 // second process then took the write-ahead log away, and a quote saved by
@@ -585,7 +593,7 @@ TEST_F(JournalLinkTest, SaveDialogsInTheJournalsFolderKeepItsLocks)
     for (const Dialog& d : buttons) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.button->isEnabled(); }, 10000)) << d.what;
         EXPECT_TRUE(openAndCancelSaveDialog(d.button)) << d.what;
-        EXPECT_EQ(locksHeldOn(files), held) << "after the dialog of " << d.what;
+        EXPECT_TRUE(locksSettleAt(files, held)) << "after the dialog of " << d.what << ": " << locksHeldOn(files);
         std::cout << d.what << ": locks on the journal before " << held << ", after " << locksHeldOn(files)
                   << std::endl;
     }
@@ -599,7 +607,7 @@ TEST_F(JournalLinkTest, SaveDialogsInTheJournalsFolderKeepItsLocks)
     const qint64 otherId = other.json[QStringLiteral("journalId")].toInteger();
     main.Button1Click();
     saveAndWait(main, link);
-    EXPECT_EQ(locksHeldOn(files), held);
+    EXPECT_TRUE(locksSettleAt(files, held)) << locksHeldOn(files);
 
     QString error;
     const auto rows = QuoteJournal::readAllRows(journal.source(), &error);
