@@ -34,13 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-pass() { echo "ok   $*"; }
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-check() { # description, command...
-  local what=$1; shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
+# shellcheck source=checks.sh
+. "$root/tests/windows/checks.sh"
 # Polls a check every half second for up to the given seconds.
 within() { # seconds, command...
   local limit=$(( $1 * 2 )) i; shift
